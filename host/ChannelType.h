@@ -1,0 +1,24 @@
+// The descriptor of a channel type, as a module's GetType fills it and the
+// plug-in manager keeps it. Callers compare typeGuid.
+#ifndef BRINDLE_HOST_CHANNELTYPE_H_
+#define BRINDLE_HOST_CHANNELTYPE_H_
+
+#include <cstdint>
+
+#include "host/BrindleExport.h"
+#include "host/Platform.h"
+
+struct BRINDLE_API ChannelType {
+  // Zeroes every field.
+  ChannelType();
+
+  char typeName[80];
+  GUID typeGuid;
+  GUID typeGuid2;
+  uint64_t hostData;      // the host's own; modules leave it as constructed
+  int32_t userCreatable;  // first flag
+  int32_t saveable;       // second flag
+  int32_t deprecated;     // third flag
+};
+
+#endif  // BRINDLE_HOST_CHANNELTYPE_H_

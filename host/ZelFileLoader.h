@@ -1,0 +1,95 @@
+// Reader of the host's tagged stream (layout in docs/stream-format.md). It
+// reads the bytes of a file or of memory given by SetBuffer. Every read is
+// bounded by the bytes that remain: nothing is ever read past the end, and a
+// read that cannot be completed reports failure.
+#ifndef BRINDLE_HOST_ZELFILELOADER_H_
+#define BRINDLE_HOST_ZELFILELOADER_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/BrindleExport.h"
+#include "host/Platform.h"
+
+class BRINDLE_API ZelFileLoader {
+ public:
+  ZelFileLoader();
+  ZelFileLoader(const ZelFileLoader&) = delete;
+  ZelFileLoader& operator=(const ZelFileLoader&) = delete;
+  ~ZelFileLoader();
+
+  // Reads the whole file into the loader. Answers false when it cannot.
+  bool LoadFile(const char* fileName);
+
+  // Reads `size` bytes of memory at `data`. With takeOwnership the loader
+  // frees the buffer (delete[]) when it is done with it; callers in this
+  // system pass false and keep the buffer alive while the loader reads.
+  void SetBuffer(char* data, int size, bool takeOwnership);
+
+  // If the next item is the given 4-character tag, consumes it and answers
+  // true; otherwise consumes nothing and answers false (also at the end).
+  bool GetInfoIfTag(const char* tag);
+
+  // Consumes the next block and copies at most `room` of its bytes to
+  // `dest`; room a shorter block does not fill is left as it was. Answers
+  // the block's size, so that a caller can tell a block of the wrong size,
+  // or -1 when no whole block remains (then the read position moves to the
+  // end, since nothing after a cut block can be read as items).
+  int64_t CopyTagDataToPointer(void* dest, uint64_t room);
+
+  // Typed block reads: each consumes the next block and answers true only
+  // when it has exactly the field's size, in which case the field is set;
+  // otherwise the field is left as it was.
+  bool ReadBlock(void* field, uint64_t size);
+  bool ReadInt32(int32_t* value);
+  bool ReadBool(bool* value);  // any nonzero byte reads as true
+  bool ReadGuid(GUID* guid);
+  // Reads a text block into a field of fieldSize bytes: at most fieldSize
+  // bytes are copied, and when none of the field's bytes is a zero the last
+  // one becomes the terminator, so the text always ends inside the field.
+  // Answers false when no whole block remained.
+  bool ReadText(char* field, uint64_t fieldSize);
+
+  // The same, each preceded by its tag: answers false and reads nothing when
+  // the tag is not next.
+  bool ReadTaggedBlock(const char* tag, void* field, uint64_t size);
+  bool ReadTaggedInt32(const char* tag, int32_t* value);
+  bool ReadTaggedBool(const char* tag, bool* value);
+  bool ReadTaggedGuid(const char* tag, GUID* guid);
+  bool ReadTaggedText(const char* tag, char* field, uint64_t fieldSize);
+
+  // Raw bytes: copies `size` bytes at the read position and moves past them,
+  // or, when fewer remain, reads nothing and answers false.
+  bool ReadRawData(void* dest, uint64_t size);
+
+  // Pointer to the bytes at the read position, for raw reads; check
+  // GetRemainingBytes() first. Never null while a buffer is set.
+  char* GetTagData();
+  // Moves the read position forward; answers false and moves nothing when
+  // `count` is negative or more than the bytes that remain.
+  bool AddBufferPos(int count);
+
+  // The size of the next block, without consuming it; -1 when none remains.
+  int64_t PeekBlockSize() const;
+
+  uint64_t GetRemainingBytes() const { return size_ - position_; }
+  uint64_t GetBufferPosition() const { return position_; }
+  uint64_t GetBufferLength() const { return size_; }
+
+  // The read position as printable text, for messages only: the offset and
+  // the next few bytes, escaped.
+  const char* GetBuffer();
+
+ private:
+  void Reset();
+
+  char* data_ = nullptr;
+  uint64_t size_ = 0;
+  uint64_t position_ = 0;
+  std::vector<char> fileBytes_;
+  char* ownedBuffer_ = nullptr;
+  std::string positionText_;
+};
+
+#endif  // BRINDLE_HOST_ZELFILELOADER_H_

@@ -1,0 +1,34 @@
+// A test fixture with a fresh engine for every test: the global engine is
+// started before the test and stopped after it, so no test sees another's
+// groups, registry entries or messages.
+#ifndef BRINDLE_TESTING_HOSTTEST_H_
+#define BRINDLE_TESTING_HOSTTEST_H_
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/EngineInterface.h"
+#include "host/InterfaceRegistry.h"
+#include "host/ShowDebugMessage.h"
+#include "host/Zel_ChannelGroup.h"
+
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  EngineInterface* engine() { return globalEngine; }
+  InterfaceRegistry* registry() { return globalEngine->GetInterfaceRegistry(); }
+
+  // A new group added to the engine (the engine owns it).
+  Zel_ChannelGroup* AddGroup(const char* poolName = "Pool", int poolNr = 0);
+
+  // The first texts of the messages a facility recorded, in order.
+  static std::vector<std::string> Texts(const ShowDebugMessage& facility);
+  // The messages of a facility as ToString() lines.
+  static std::vector<std::string> Lines(const ShowDebugMessage& facility);
+};
+
+#endif  // BRINDLE_TESTING_HOSTTEST_H_

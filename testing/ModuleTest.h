@@ -1,0 +1,39 @@
+// The fixture of the module's tests: a fresh engine with the module's
+// channel type registered, a channel group in the engine and an
+// InterfaceCreation channel in that group. Helper verbs make further
+// groups, channels and interfaces, save and load.
+#ifndef BRINDLE_TESTING_MODULETEST_H_
+#define BRINDLE_TESTING_MODULETEST_H_
+
+#include "channel/InterfaceCreation.h"
+#include "host/ClassInstance.h"
+#include "interface/Interface.h"
+#include "testing/HostTest.h"
+#include "testing/StreamBuilder.h"
+
+class ModuleTest : public HostTest {
+ protected:
+  void SetUp() override;
+
+  // A new InterfaceCreation channel, made through the plug-in manager and
+  // added to the group (default: the fixture's group).
+  InterfaceCreation* AddChannel(Zel_ChannelGroup* group = nullptr);
+  // A new interface of the channel (default: the fixture's channel).
+  Interface* AddInterface(InterfaceCreation* channel = nullptr);
+
+  Zel_ChannelGroup* group_ = nullptr;
+  InterfaceCreation* channel_ = nullptr;
+};
+
+// A class instance as a holding module keeps it: it remembers the number
+// the registry gave it.
+class TestClassInstance : public ClassInstance {
+ public:
+  int GetInstanceNr(int) override { return instanceNr_; }
+  void SetInstanceNr(int instanceNr) { instanceNr_ = instanceNr; }
+
+ private:
+  int instanceNr_ = -1;
+};
+
+#endif  // BRINDLE_TESTING_MODULETEST_H_
