@@ -4,6 +4,7 @@
 #define BRINDLE_HOST_HOSTCHANNELTYPES_H_
 
 #include "host/BrindleExport.h"
+#include "host/ChannelType.h"
 #include "host/Platform.h"
 
 class PluginManager;
@@ -18,5 +19,10 @@ BRINDLE_API extern const GUID kSkipMarkerChannelTypeGuid;
 BRINDLE_API extern const GUID kDataChannelTypeGuid;
 
 BRINDLE_API void RegisterHostChannelTypes(PluginManager& manager);
+
+// The descriptor of a host channel type: the name, the GUID in both GUID
+// fields and the flags 1, 1, 0. For the host's own channel types; not
+// exported.
+ChannelType MakeHostChannelType(const char* typeName, const GUID& typeGuid);
 
 #endif  // BRINDLE_HOST_HOSTCHANNELTYPES_H_

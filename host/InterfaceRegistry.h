@@ -134,6 +134,18 @@ class BRINDLE_API InterfaceRegistry {
   GUID CurrentInterfaceGuid(int id) const;
   GUID CurrentCombinationGuid(int id) const;
 
+  // Which of the two GUID indexes an operation works on.
+  enum class Kind { kInterface, kCombination };
+  bool IsRegistered(Kind kind, int id) const;
+  GUID CurrentGuid(Kind kind, int id) const;
+  GuidIndex& IndexOf(Kind kind);
+  // Indexes the pending ids under their current GUIDs.
+  void IndexPending(Kind kind);
+  // The registered ids whose current GUID is `guid`, indexed ones first,
+  // then pending ones. Index entries whose object is gone are dropped, and
+  // those whose GUID changed are moved under the new GUID.
+  std::vector<int> FindCandidates(Kind kind, const GUID& guid);
+
   std::vector<Interface*> interfaces_;
   std::unordered_map<Interface*, int> interfaceIds_;
   GuidIndex interfaceIndex_;

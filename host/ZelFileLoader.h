@@ -35,7 +35,8 @@ class BRINDLE_API ZelFileLoader {
   // `dest`; room a shorter block does not fill is left as it was. Answers
   // the block's size, so that a caller can tell a block of the wrong size,
   // or -1 when no whole block remains (then the read position moves to the
-  // end, since nothing after a cut block can be read as items).
+  // end, since nothing after a cut block can be read as items). With room 0
+  // dest may be null, which skips the block.
   int64_t CopyTagDataToPointer(void* dest, uint64_t room);
 
   // Typed block reads: each consumes the next block and answers true only
@@ -46,9 +47,10 @@ class BRINDLE_API ZelFileLoader {
   bool ReadBool(bool* value);  // any nonzero byte reads as true
   bool ReadGuid(GUID* guid);
   // Reads a text block into a field of fieldSize bytes: at most fieldSize
-  // bytes are copied, and when none of the field's bytes is a zero the last
-  // one becomes the terminator, so the text always ends inside the field.
-  // Answers false when no whole block remained.
+  // bytes are copied and the rest of the field is zeroed; when none of the
+  // field's bytes is a zero the last one becomes the terminator, so the text
+  // always ends inside the field. Answers false (field unchanged) when no
+  // whole block remained.
   bool ReadText(char* field, uint64_t fieldSize);
 
   // The same, each preceded by its tag: answers false and reads nothing when

@@ -38,7 +38,8 @@ class BRINDLE_API ZelFileSaver {
   virtual void SetifMightBeLargeFile(bool mightBeLarge);
 
   // Opens (creates or truncates) the named file and names the saver after
-  // it. Answers false, and remembers the error, when it cannot be opened.
+  // it. Answers false, and remembers the error, when it cannot be opened; a
+  // file that opens starts a new stream and clears an earlier error.
   bool OpenFile(const char* fileName);
   // Flushes and closes the file; answers false when any write failed.
   bool CloseFile();

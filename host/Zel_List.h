@@ -5,6 +5,7 @@
 #ifndef BRINDLE_HOST_ZEL_LIST_H_
 #define BRINDLE_HOST_ZEL_LIST_H_
 
+#include <cstddef>
 #include <vector>
 
 #include "host/BrindleExport.h"

@@ -1,0 +1,302 @@
+#include "host/InterfaceRegistry.h"
+
+#include <utility>
+
+#include "combination/InterfaceCombination.h"
+#include "interface/Interface.h"
+
+// Interfaces and combinations are defined in the module, whose type
+// information the host library does not link against. The sanitizer's
+// dynamic-type check of a call needs that type information, so the few
+// functions that call through these objects go without it.
+#if defined(__GNUC__) || defined(__clang__)
+#define CALLS_INTO_MODULE __attribute__((no_sanitize("vptr")))
+#else
+#define CALLS_INTO_MODULE
+#endif
+
+InterfaceRegistry::InterfaceRegistry() = default;
+
+InterfaceRegistry::~InterfaceRegistry() = default;
+
+int InterfaceRegistry::RegisterInterface(Interface* iface) {
+  Count(kRegisterInterface);
+  if (iface == nullptr) {
+    return -1;
+  }
+  auto known = interfaceIds_.find(iface);
+  if (known != interfaceIds_.end()) {
+    return known->second;
+  }
+  IndexPending(Kind::kInterface);
+  const int id = static_cast<int>(interfaces_.size());
+  interfaces_.push_back(iface);
+  interfaceIds_.emplace(iface, id);
+  interfaceIndex_.pending.push_back(id);
+  return id;
+}
+
+void InterfaceRegistry::UnregisterInterface(Interface* iface) {
+  Count(kUnregisterInterface);
+  auto known = interfaceIds_.find(iface);
+  if (known == interfaceIds_.end()) {
+    return;
+  }
+  interfaces_[static_cast<size_t>(known->second)] = nullptr;
+  interfaceIds_.erase(known);
+}
+
+Interface* InterfaceRegistry::FindLoadedInterface(InterfaceDef* def) {
+  Count(kFindLoadedInterface);
+  if (def == nullptr) {
+    return nullptr;
+  }
+  const std::vector<int> ids =
+      FindCandidates(Kind::kInterface, def->interfaceGuid);
+  return ids.empty() ? nullptr : interfaces_[static_cast<size_t>(ids.front())];
+}
+
+Interface* InterfaceRegistry::GetInterfaceById(int uniqueId) {
+  Count(kGetInterfaceById);
+  if (uniqueId < 0 || static_cast<size_t>(uniqueId) >= interfaces_.size()) {
+    return nullptr;
+  }
+  return interfaces_[static_cast<size_t>(uniqueId)];
+}
+
+int InterfaceRegistry::RegisterInterfaceComb(
+    InterfaceCombination* combination) {
+  Count(kRegisterInterfaceComb);
+  if (combination == nullptr) {
+    return -1;
+  }
+  auto known = combinationIds_.find(combination);
+  if (known != combinationIds_.end()) {
+    return known->second;
+  }
+  IndexPending(Kind::kCombination);
+  const int id = static_cast<int>(combinations_.size());
+  combinations_.push_back(combination);
+  combinationIds_.emplace(combination, id);
+  combinationIndex_.pending.push_back(id);
+  return id;
+}
+
+void InterfaceRegistry::UnregisterInterfaceComb(
+    InterfaceCombination* combination) {
+  Count(kUnregisterInterfaceComb);
+  auto known = combinationIds_.find(combination);
+  if (known == combinationIds_.end()) {
+    return;
+  }
+  combinations_[static_cast<size_t>(known->second)] = nullptr;
+  combinationIds_.erase(known);
+}
+
+InterfaceCombination* InterfaceRegistry::FindInterfaceComb(ClassDef* def) {
+  Count(kFindInterfaceComb);
+  if (def == nullptr) {
+    return nullptr;
+  }
+  const std::vector<int> ids =
+      FindCandidates(Kind::kCombination, def->classGuid);
+  return ids.empty() ? nullptr
+                     : combinations_[static_cast<size_t>(ids.front())];
+}
+
+InterfaceCombination* InterfaceRegistry::GetInterfaceCombById(int uniqueId) {
+  Count(kGetInterfaceCombById);
+  if (uniqueId < 0 || static_cast<size_t>(uniqueId) >= combinations_.size()) {
+    return nullptr;
+  }
+  return combinations_[static_cast<size_t>(uniqueId)];
+}
+
+int InterfaceRegistry::RegisterClassInstance(int combinationId,
+                                             int instanceIndex,
+                                             ClassInstance* classInstance) {
+  Count(kRegisterClassInstance);
+  const int number = static_cast<int>(classInstances_.size());
+  classInstances_.push_back(
+      ClassInstanceEntry{combinationId, instanceIndex, classInstance, true});
+  ++registeredClassInstances_;
+  return number;
+}
+
+ClassInstanceEntry* InterfaceRegistry::GetClassInstanceEntry(int instanceNr) {
+  Count(kGetClassInstanceEntry);
+  if (instanceNr < 0 ||
+      static_cast<size_t>(instanceNr) >= classInstances_.size()) {
+    return nullptr;
+  }
+  ClassInstanceEntry& entry = classInstances_[static_cast<size_t>(instanceNr)];
+  return entry.registered ? &entry : nullptr;
+}
+
+void InterfaceRegistry::UnregisterClassInstance(int instanceNr, bool flag) {
+  Count(kUnregisterClassInstance);
+  lastUnregisterFlag_ = flag;
+  if (instanceNr < 0 ||
+      static_cast<size_t>(instanceNr) >= classInstances_.size()) {
+    return;
+  }
+  ClassInstanceEntry& entry = classInstances_[static_cast<size_t>(instanceNr)];
+  if (entry.registered) {
+    entry.registered = false;
+    entry.classInstance = nullptr;
+    --registeredClassInstances_;
+  }
+}
+
+CALLS_INTO_MODULE void InterfaceRegistry::CreateCacheLink(
+    InterfaceDef def, InterfaceCacheLink* link, int memberNr) {
+  Count(kCreateCacheLink);
+  if (link == nullptr) {
+    return;
+  }
+  Interface* iface = ResolveInterface(&def);
+  if (iface != nullptr) {
+    iface->CreateCacheLink(link, memberNr);
+  }
+}
+
+CALLS_INTO_MODULE Interface* InterfaceRegistry::ResolveInterface(
+    InterfaceDef* def) {
+  Count(kResolveInterface);
+  if (def == nullptr) {
+    return nullptr;
+  }
+  const std::vector<int> ids =
+      FindCandidates(Kind::kInterface, def->interfaceGuid);
+  for (int id : ids) {
+    Interface* iface = interfaces_[static_cast<size_t>(id)];
+    if (iface->GetInterfaceDef().interfaceCreationGuid ==
+        def->interfaceCreationGuid) {
+      return iface;
+    }
+  }
+  return ids.empty() ? nullptr : interfaces_[static_cast<size_t>(ids.front())];
+}
+
+void InterfaceRegistry::SetLoadingGroup(const char* groupFileName,
+                                        GUID groupGuid) {
+  Count(kSetLoadingGroup);
+  loadingGroupFileName_ = groupFileName != nullptr ? groupFileName : "";
+  loadingGroupGuid_ = groupGuid;
+}
+
+void InterfaceRegistry::SetFunctionMemberIndex(IItemFunction* function,
+                                               int index) {
+  Count(kSetFunctionMemberIndex);
+  lastFunction_ = function;
+  lastFunctionIndex_ = index;
+}
+
+void InterfaceRegistry::NoteClassMemberAccess(int, int, int) {
+  Count(kNoteClassMemberAccess);
+}
+
+void InterfaceRegistry::NoteCacheMiss(int, int) { Count(kNoteCacheMiss); }
+
+int InterfaceRegistry::GetCallCount(Operation operation) const {
+  if (operation < 0 || operation >= kOperationCount) {
+    return 0;
+  }
+  return callCounts_[operation];
+}
+
+int InterfaceRegistry::GetTotalCallCount() const {
+  int total = 0;
+  for (int count : callCounts_) {
+    total += count;
+  }
+  return total;
+}
+
+void InterfaceRegistry::ResetCallCounts() {
+  for (int& count : callCounts_) {
+    count = 0;
+  }
+}
+
+int InterfaceRegistry::GetRegisteredInterfaceCount() const {
+  return static_cast<int>(interfaceIds_.size());
+}
+
+int InterfaceRegistry::GetRegisteredCombinationCount() const {
+  return static_cast<int>(combinationIds_.size());
+}
+
+int InterfaceRegistry::GetRegisteredClassInstanceCount() const {
+  return registeredClassInstances_;
+}
+
+CALLS_INTO_MODULE GUID InterfaceRegistry::CurrentInterfaceGuid(int id) const {
+  return interfaces_[static_cast<size_t>(id)]->GetInterfaceDef().interfaceGuid;
+}
+
+CALLS_INTO_MODULE GUID InterfaceRegistry::CurrentCombinationGuid(int id) const {
+  return combinations_[static_cast<size_t>(id)]->GetClassDef().classGuid;
+}
+
+bool InterfaceRegistry::IsRegistered(Kind kind, int id) const {
+  return kind == Kind::kInterface
+             ? interfaces_[static_cast<size_t>(id)] != nullptr
+             : combinations_[static_cast<size_t>(id)] != nullptr;
+}
+
+GUID InterfaceRegistry::CurrentGuid(Kind kind, int id) const {
+  return kind == Kind::kInterface ? CurrentInterfaceGuid(id)
+                                  : CurrentCombinationGuid(id);
+}
+
+InterfaceRegistry::GuidIndex& InterfaceRegistry::IndexOf(Kind kind) {
+  return kind == Kind::kInterface ? interfaceIndex_ : combinationIndex_;
+}
+
+void InterfaceRegistry::IndexPending(Kind kind) {
+  GuidIndex& index = IndexOf(kind);
+  for (int id : index.pending) {
+    if (IsRegistered(kind, id)) {
+      index.byGuid[CurrentGuid(kind, id)].push_back(id);
+    }
+  }
+  index.pending.clear();
+}
+
+std::vector<int> InterfaceRegistry::FindCandidates(Kind kind,
+                                                   const GUID& guid) {
+  GuidIndex& index = IndexOf(kind);
+  std::vector<int> found;
+  std::vector<std::pair<GUID, int>> moved;
+  auto bucket = index.byGuid.find(guid);
+  if (bucket != index.byGuid.end()) {
+    std::vector<int>& ids = bucket->second;
+    size_t kept = 0;
+    for (int id : ids) {
+      if (!IsRegistered(kind, id)) {
+        continue;
+      }
+      const GUID current = CurrentGuid(kind, id);
+      if (current == guid) {
+        found.push_back(id);
+        ids[kept++] = id;
+      } else {
+        moved.emplace_back(current, id);
+      }
+    }
+    ids.resize(kept);
+    if (ids.empty()) {
+      index.byGuid.erase(bucket);
+    }
+  }
+  for (const auto& entry : moved) {
+    index.byGuid[entry.first].push_back(entry.second);
+  }
+  for (int id : index.pending) {
+    if (IsRegistered(kind, id) && CurrentGuid(kind, id) == guid) {
+      found.push_back(id);
+    }
+  }
+  return found;
+}

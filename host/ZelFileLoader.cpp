@@ -1,0 +1,223 @@
+#include "host/ZelFileLoader.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr uint64_t kTagSize = 4;
+constexpr uint64_t kBlockSizeSize = 8;
+// Bytes GetBuffer shows after the offset.
+constexpr uint64_t kShownBytes = 8;
+
+// GetTagData's answer while no bytes are set.
+char emptyBuffer[1] = {0};
+
+// The 4 bytes a tag text stands for: its characters up to the first zero,
+// padded with zeros (the form the saver writes).
+void TagBytes(const char* tag, char bytes[4]) {
+  std::memset(bytes, 0, 4);
+  for (int i = 0; i < 4 && tag[i] != '\0'; ++i) bytes[i] = tag[i];
+}
+
+uint64_t ReadLittleEndian64(const char* bytes) {
+  uint64_t value = 0;
+  for (int i = 7; i >= 0; --i) {
+    value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+  }
+  return value;
+}
+
+}  // namespace
+
+ZelFileLoader::ZelFileLoader() = default;
+
+ZelFileLoader::~ZelFileLoader() { Reset(); }
+
+void ZelFileLoader::Reset() {
+  delete[] ownedBuffer_;
+  ownedBuffer_ = nullptr;
+  std::vector<char>().swap(fileBytes_);
+  data_ = nullptr;
+  size_ = 0;
+  position_ = 0;
+}
+
+bool ZelFileLoader::LoadFile(const char* fileName) {
+  Reset();
+  if (fileName == nullptr) return false;
+  std::FILE* file = std::fopen(fileName, "rb");
+  if (file == nullptr) return false;
+  std::vector<char> bytes;
+  char chunk[1 << 16];
+  size_t read = 0;
+  while ((read = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
+    bytes.insert(bytes.end(), chunk, chunk + read);
+  }
+  bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return false;
+  fileBytes_.swap(bytes);
+  data_ = fileBytes_.empty() ? nullptr : fileBytes_.data();
+  size_ = fileBytes_.size();
+  return true;
+}
+
+void ZelFileLoader::SetBuffer(char* data, int size, bool takeOwnership) {
+  Reset();
+  if (takeOwnership) ownedBuffer_ = data;
+  if (data == nullptr || size <= 0) return;
+  data_ = data;
+  size_ = static_cast<uint64_t>(size);
+}
+
+bool ZelFileLoader::GetInfoIfTag(const char* tag) {
+  if (tag == nullptr || GetRemainingBytes() < kTagSize) return false;
+  char expected[4];
+  TagBytes(tag, expected);
+  if (std::memcmp(data_ + position_, expected, kTagSize) != 0) return false;
+  position_ += kTagSize;
+  return true;
+}
+
+int64_t ZelFileLoader::PeekBlockSize() const {
+  if (GetRemainingBytes() < kBlockSizeSize) return -1;
+  uint64_t size = ReadLittleEndian64(data_ + position_);
+  if (size > GetRemainingBytes() - kBlockSizeSize) return -1;
+  return static_cast<int64_t>(size);
+}
+
+int64_t ZelFileLoader::CopyTagDataToPointer(void* dest, uint64_t room) {
+  int64_t size = PeekBlockSize();
+  if (size < 0) {
+    position_ = size_;
+    return -1;
+  }
+  uint64_t blockSize = static_cast<uint64_t>(size);
+  uint64_t copied = room < blockSize ? room : blockSize;
+  if (dest != nullptr && copied > 0) {
+    std::memcpy(dest, data_ + position_ + kBlockSizeSize,
+                static_cast<size_t>(copied));
+  }
+  position_ += kBlockSizeSize + blockSize;
+  return size;
+}
+
+bool ZelFileLoader::ReadBlock(void* field, uint64_t size) {
+  int64_t blockSize = PeekBlockSize();
+  if (field == nullptr || blockSize < 0 ||
+      static_cast<uint64_t>(blockSize) != size) {
+    CopyTagDataToPointer(nullptr, 0);
+    return false;
+  }
+  CopyTagDataToPointer(field, size);
+  return true;
+}
+
+bool ZelFileLoader::ReadInt32(int32_t* value) {
+  return ReadBlock(value, sizeof(int32_t));
+}
+
+bool ZelFileLoader::ReadBool(bool* value) {
+  if (value == nullptr) {
+    CopyTagDataToPointer(nullptr, 0);
+    return false;
+  }
+  unsigned char byte = 0;
+  if (!ReadBlock(&byte, 1)) return false;
+  *value = byte != 0;
+  return true;
+}
+
+bool ZelFileLoader::ReadGuid(GUID* guid) {
+  return ReadBlock(guid, sizeof(GUID));
+}
+
+bool ZelFileLoader::ReadText(char* field, uint64_t fieldSize) {
+  if (field == nullptr || fieldSize == 0) {
+    CopyTagDataToPointer(nullptr, 0);
+    return false;
+  }
+  int64_t size = PeekBlockSize();
+  if (size < 0) {
+    CopyTagDataToPointer(nullptr, 0);
+    return false;
+  }
+  // The field holds the block's bytes and zeros after them, so no earlier
+  // text shows through behind a shorter one.
+  uint64_t copied = static_cast<uint64_t>(size);
+  if (copied > fieldSize) copied = fieldSize;
+  CopyTagDataToPointer(field, fieldSize);
+  std::memset(field + copied, 0, static_cast<size_t>(fieldSize - copied));
+  if (std::memchr(field, 0, static_cast<size_t>(fieldSize)) == nullptr) {
+    field[fieldSize - 1] = '\0';
+  }
+  return true;
+}
+
+bool ZelFileLoader::ReadTaggedBlock(const char* tag, void* field,
+                                    uint64_t size) {
+  return GetInfoIfTag(tag) && ReadBlock(field, size);
+}
+
+bool ZelFileLoader::ReadTaggedInt32(const char* tag, int32_t* value) {
+  return GetInfoIfTag(tag) && ReadInt32(value);
+}
+
+bool ZelFileLoader::ReadTaggedBool(const char* tag, bool* value) {
+  return GetInfoIfTag(tag) && ReadBool(value);
+}
+
+bool ZelFileLoader::ReadTaggedGuid(const char* tag, GUID* guid) {
+  return GetInfoIfTag(tag) && ReadGuid(guid);
+}
+
+bool ZelFileLoader::ReadTaggedText(const char* tag, char* field,
+                                   uint64_t fieldSize) {
+  return GetInfoIfTag(tag) && ReadText(field, fieldSize);
+}
+
+bool ZelFileLoader::ReadRawData(void* dest, uint64_t size) {
+  if (size > GetRemainingBytes() || (dest == nullptr && size > 0)) {
+    return false;
+  }
+  if (size > 0) {
+    std::memcpy(dest, data_ + position_, static_cast<size_t>(size));
+  }
+  position_ += size;
+  return true;
+}
+
+char* ZelFileLoader::GetTagData() {
+  return data_ != nullptr ? data_ + position_ : emptyBuffer;
+}
+
+bool ZelFileLoader::AddBufferPos(int count) {
+  if (count < 0 || static_cast<uint64_t>(count) > GetRemainingBytes()) {
+    return false;
+  }
+  position_ += static_cast<uint64_t>(count);
+  return true;
+}
+
+const char* ZelFileLoader::GetBuffer() {
+  char text[64];
+  std::snprintf(text, sizeof(text), "offset %llu of %llu: '",
+                static_cast<unsigned long long>(position_),
+                static_cast<unsigned long long>(size_));
+  positionText_ = text;
+  uint64_t shown = GetRemainingBytes();
+  if (shown > kShownBytes) shown = kShownBytes;
+  for (uint64_t i = 0; i < shown; ++i) {
+    unsigned char byte = static_cast<unsigned char>(data_[position_ + i]);
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\' && byte != '\'') {
+      positionText_ += static_cast<char>(byte);
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
+      positionText_ += escaped;
+    }
+  }
+  positionText_ += '\'';
+  return positionText_.c_str();
+}

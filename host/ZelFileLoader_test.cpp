@@ -1,0 +1,246 @@
+#include "host/ZelFileLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "testing/StreamBuilder.h"
+
+namespace {
+
+const GUID kGuid = {0x01234567,
+                    0x89AB,
+                    0xCDEF,
+                    {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE}};
+
+// A block whose size field claims `size` bytes, followed by `present` bytes.
+Bytes ClaimedBlock(uint64_t size, size_t present) {
+  Bytes bytes;
+  for (int i = 0; i < 8; ++i) {
+    bytes.push_back(static_cast<char>(size >> (8 * i)));
+  }
+  bytes.resize(bytes.size() + present, 'x');
+  return bytes;
+}
+
+TEST(ZelFileLoader, FailedTagTestLeavesThePosition) {
+  BytesLoader loader(StreamBuilder().Tag("IIEM").Int32("IINR", 9).bytes());
+  EXPECT_FALSE(loader->GetInfoIfTag("IINR"));
+  EXPECT_EQ(loader->GetBufferPosition(), 0u);
+  EXPECT_TRUE(loader->GetInfoIfTag("IIEM"));
+  EXPECT_FALSE(loader->GetInfoIfTag("IIEM"));
+  int32_t value = 0;
+  EXPECT_TRUE(loader->ReadTaggedInt32("IINR", &value));
+  EXPECT_EQ(value, 9);
+  EXPECT_EQ(loader.remaining(), 0u);
+  EXPECT_FALSE(loader->GetInfoIfTag("IIEM"));
+}
+
+TEST(ZelFileLoader, ShortTagMatchesItsZeroPaddedForm) {
+  BytesLoader loader(StreamBuilder().Raw("AB\0\0", 4).bytes());
+  EXPECT_FALSE(loader->GetInfoIfTag("ABCD"));
+  EXPECT_TRUE(loader->GetInfoIfTag("AB"));
+}
+
+TEST(ZelFileLoader, TwoBlocksAfterOneTagTakeTwoReads) {
+  BytesLoader loader(StreamBuilder()
+                         .Tag("SAPR")
+                         .Int32Block(3)
+                         .Block("abc", 3)
+                         .Tag("IIEM")
+                         .bytes());
+  ASSERT_TRUE(loader->GetInfoIfTag("SAPR"));
+  int32_t count = 0;
+  EXPECT_EQ(loader->CopyTagDataToPointer(&count, sizeof(count)), 4);
+  EXPECT_EQ(count, 3);
+  char text[3] = {};
+  EXPECT_EQ(loader->CopyTagDataToPointer(text, sizeof(text)), 3);
+  EXPECT_EQ(std::string(text, 3), "abc");
+  EXPECT_TRUE(loader->GetInfoIfTag("IIEM"));
+}
+
+TEST(ZelFileLoader, CopiesAtMostTheRoomAndConsumesTheWholeBlock) {
+  Bytes stream = StreamBuilder().Block("abcdef", 6).Tag("IIEM").bytes();
+  struct Case {
+    uint64_t room;
+    const char* field;  // 8 bytes of the destination after the read
+  } cases[] = {
+      {0, "--------"}, {2, "ab------"}, {6, "abcdef--"}, {8, "abcdef--"}};
+  for (const Case& c : cases) {
+    BytesLoader loader(stream);
+    char field[8];
+    std::memset(field, '-', sizeof(field));
+    EXPECT_EQ(loader->CopyTagDataToPointer(field, c.room), 6) << c.room;
+    EXPECT_EQ(std::string(field, 8), c.field) << c.room;
+    EXPECT_TRUE(loader->GetInfoIfTag("IIEM")) << c.room;
+  }
+  BytesLoader skipping(stream);
+  EXPECT_EQ(skipping->CopyTagDataToPointer(nullptr, 0), 6);
+  EXPECT_TRUE(skipping->GetInfoIfTag("IIEM"));
+}
+
+TEST(ZelFileLoader, EveryTruncationOfATaggedBlockFailsAtTheEnd) {
+  Bytes whole = StreamBuilder().Int32("IINR", 77).bytes();
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    BytesLoader loader(Bytes(whole.begin(), whole.begin() + cut));
+    int32_t value = -1;
+    EXPECT_FALSE(loader->ReadTaggedInt32("IINR", &value)) << cut;
+    EXPECT_EQ(value, -1) << cut;
+    // A cut tag is not consumed; a cut block takes the rest of the stream.
+    EXPECT_EQ(loader->GetBufferPosition(), cut < 4 ? 0u : cut) << cut;
+    EXPECT_NE(loader->GetBuffer(), nullptr);
+
+    if (cut >= 4) {
+      BytesLoader peeking(Bytes(whole.begin() + 4, whole.begin() + cut));
+      EXPECT_EQ(peeking->PeekBlockSize(), -1) << cut;
+    }
+  }
+}
+
+TEST(ZelFileLoader, ASizeBeyondTheDataConsumesToTheEnd) {
+  const uint64_t sizes[] = {~0ull,      ~0ull - 7,  ~0ull - 8,
+                            1ull << 63, 1ull << 32, 5};
+  for (uint64_t size : sizes) {
+    BytesLoader loader(ClaimedBlock(size, 4));
+    char field[4] = {'-', '-', '-', '-'};
+    EXPECT_EQ(loader->PeekBlockSize(), -1) << size;
+    EXPECT_EQ(loader->CopyTagDataToPointer(field, sizeof(field)), -1) << size;
+    EXPECT_EQ(std::string(field, 4), "----") << size;
+    EXPECT_EQ(loader.remaining(), 0u) << size;
+  }
+  BytesLoader exact(ClaimedBlock(4, 4));
+  EXPECT_EQ(exact->PeekBlockSize(), 4);
+  EXPECT_EQ(exact->GetBufferPosition(), 0u);
+}
+
+TEST(ZelFileLoader, TypedReadsNeedTheExactSizeAndConsumeEitherWay) {
+  for (size_t size : {0, 1, 3, 5, 8, 16}) {
+    Bytes data(size, 0x11);
+    BytesLoader loader(StreamBuilder().Block(data).Tag("IIEM").bytes());
+    int32_t value = -5;
+    EXPECT_FALSE(loader->ReadInt32(&value)) << size;
+    EXPECT_EQ(value, -5) << size;
+    EXPECT_TRUE(loader->GetInfoIfTag("IIEM")) << size;
+
+    BytesLoader guidLoader(StreamBuilder().Block(data).bytes());
+    GUID guid = kGuid;
+    EXPECT_EQ(guidLoader->ReadGuid(&guid), size == 16) << size;
+    EXPECT_EQ(guid == kGuid, size != 16) << size;
+
+    BytesLoader boolLoader(StreamBuilder().Block(data).bytes());
+    bool flag = false;
+    EXPECT_EQ(boolLoader->ReadBool(&flag), size == 1) << size;
+    EXPECT_EQ(flag, size == 1) << size;
+  }
+}
+
+TEST(ZelFileLoader, ABoolIsAnyNonzeroByte) {
+  for (unsigned char byte : {0x00, 0x01, 0x02, 0x80, 0xFF}) {
+    BytesLoader loader(StreamBuilder().Block(&byte, 1).bytes());
+    bool flag = byte == 0;
+    EXPECT_TRUE(loader->ReadBool(&flag)) << int{byte};
+    EXPECT_EQ(flag, byte != 0) << int{byte};
+  }
+}
+
+TEST(ZelFileLoader, TextAlwaysEndsInsideItsField) {
+  struct Case {
+    Bytes block;
+    const char* expected;
+  } cases[] = {
+      {Bytes{'a', 'b'}, "ab"},                        // shorter, no zero
+      {Bytes{'a', 'b', 0, 'z'}, "ab"},                // shorter, zero inside
+      {Bytes{'a', 'b', 'c', 'd', 'e'}, "abcd"},       // fills the field
+      {Bytes{'a', 'b', 'c', 'd', 'e', 'f'}, "abcd"},  // longer than the field
+      {Bytes{}, ""},
+  };
+  for (const Case& c : cases) {
+    BytesLoader loader(
+        StreamBuilder().Tag("IINA").Block(c.block).Tag("IIEM").bytes());
+    char field[5];
+    std::memset(field, 'Q', sizeof(field));
+    EXPECT_TRUE(loader->ReadTaggedText("IINA", field, sizeof(field)));
+    EXPECT_STREQ(field, c.expected);
+    EXPECT_TRUE(loader->GetInfoIfTag("IIEM"));
+  }
+  BytesLoader cut(ClaimedBlock(10, 3));
+  char field[5] = "keep";
+  EXPECT_FALSE(cut->ReadText(field, sizeof(field)));
+  EXPECT_STREQ(field, "keep");
+}
+
+TEST(ZelFileLoader, TaggedReadsConsumeNothingWithoutTheirTag) {
+  Bytes stream = StreamBuilder().Int32("IINR", 4).bytes();
+  BytesLoader loader(stream);
+  int32_t value = 0;
+  GUID guid = kGuid;
+  bool flag = false;
+  char text[8] = {};
+  char block[4] = {};
+  EXPECT_FALSE(loader->ReadTaggedInt32("IIXX", &value));
+  EXPECT_FALSE(loader->ReadTaggedGuid("IIXX", &guid));
+  EXPECT_FALSE(loader->ReadTaggedBool("IIXX", &flag));
+  EXPECT_FALSE(loader->ReadTaggedText("IIXX", text, sizeof(text)));
+  EXPECT_FALSE(loader->ReadTaggedBlock("IIXX", block, sizeof(block)));
+  EXPECT_EQ(loader->GetBufferPosition(), 0u);
+
+  // With the tag there, tag and block are consumed even when the block does
+  // not fit the field.
+  EXPECT_FALSE(loader->ReadTaggedGuid("IINR", &guid));
+  EXPECT_EQ(guid, kGuid);
+  EXPECT_EQ(loader.remaining(), 0u);
+}
+
+TEST(ZelFileLoader, RawReadsAndMovesStayInsideTheData) {
+  BytesLoader loader(StreamBuilder().Raw("0123456789", 10).bytes());
+  char bytes[4] = {};
+  EXPECT_TRUE(loader->ReadRawData(bytes, 4));
+  EXPECT_EQ(std::string(bytes, 4), "0123");
+  EXPECT_EQ(*loader->GetTagData(), '4');
+  EXPECT_FALSE(loader->AddBufferPos(-1));
+  EXPECT_FALSE(loader->AddBufferPos(7));
+  EXPECT_EQ(loader->GetBufferPosition(), 4u);
+  EXPECT_TRUE(loader->AddBufferPos(2));
+  EXPECT_FALSE(loader->ReadRawData(bytes, 5));
+  EXPECT_EQ(loader->GetBufferPosition(), 6u);
+  EXPECT_TRUE(loader->ReadRawData(bytes, 4));
+  EXPECT_EQ(std::string(bytes, 4), "6789");
+  EXPECT_TRUE(loader->AddBufferPos(0));
+  EXPECT_FALSE(loader->AddBufferPos(1));
+  EXPECT_NE(loader->GetTagData(), nullptr);
+}
+
+TEST(ZelFileLoader, DescribesThePositionWithEscapedBytes) {
+  BytesLoader loader(StreamBuilder().Int32("ICIT", 5).Raw("a'\\", 3).bytes());
+  EXPECT_STREQ(loader->GetBuffer(),
+               "offset 0 of 19: 'ICIT\\x04\\x00\\x00\\x00'");
+  loader->AddBufferPos(16);
+  EXPECT_STREQ(loader->GetBuffer(), "offset 16 of 19: 'a\\x27\\x5C'");
+  loader->AddBufferPos(3);
+  EXPECT_STREQ(loader->GetBuffer(), "offset 19 of 19: ''");
+
+  ZelFileLoader empty;
+  EXPECT_STREQ(empty.GetBuffer(), "offset 0 of 0: ''");
+  EXPECT_FALSE(empty.GetInfoIfTag("ICIT"));
+  EXPECT_EQ(empty.CopyTagDataToPointer(nullptr, 0), -1);
+  EXPECT_NE(empty.GetTagData(), nullptr);
+}
+
+TEST(ZelFileLoader, OwnedBuffersAreFreedAndBadBuffersReadAsEmpty) {
+  ZelFileLoader loader;
+  char* owned = new char[4]{'I', 'C', 'I', 'T'};
+  loader.SetBuffer(owned, 4, true);
+  EXPECT_TRUE(loader.GetInfoIfTag("ICIT"));
+  loader.SetBuffer(new char[2], 2, true);  // frees the first one
+  EXPECT_EQ(loader.GetBufferLength(), 2u);
+  char kept[4] = {'I', 'C', 'I', 'T'};
+  loader.SetBuffer(kept, -4, false);
+  EXPECT_EQ(loader.GetBufferLength(), 0u);
+  loader.SetBuffer(nullptr, 4, false);
+  EXPECT_EQ(loader.GetBufferLength(), 0u);
+  EXPECT_FALSE(loader.LoadFile("/no/such/folder/group.bin"));
+  EXPECT_EQ(loader.GetBufferLength(), 0u);
+}
+
+}  // namespace

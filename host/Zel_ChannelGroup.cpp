@@ -1,0 +1,261 @@
+#include "host/Zel_ChannelGroup.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "host/ChannelType.h"
+#include "host/EngineInterface.h"
+#include "host/ZelFileLoader.h"
+#include "host/ZelFileSaver.h"
+#include "host/Zel_Channel.h"
+
+namespace {
+
+// Version of the channel-group file layout (docs/channel-group-format.md).
+constexpr int32_t kGroupFileVersion = 1;
+
+void ReportError(const char* text) {
+  if (globalEngine != nullptr) {
+    globalEngine->errorMessage(text);
+  }
+}
+
+void ReportError(const char* text, const char* second) {
+  if (globalEngine != nullptr) {
+    globalEngine->errorMessage(text, second != nullptr ? second : "");
+  }
+}
+
+// Writes one channel as its type GUID and the block its SaveChannel wrote
+// into memory. The memory saver carries the file name of the outer saver,
+// so the channel knows it is part of a named file.
+bool SaveChannelEntry(Zel_Channel* channel, ZelFileSaver& saver) {
+  ZelFileSaver memory;
+  memory.SetSaveingFileName(saver.GetSaveingFileName());
+  memory.OpenMemory();
+  const bool saved = channel->SaveChannel(memory) && !memory.HasError();
+  const GUID typeGuid = channel->GetChannelType().typeGuid;
+  saver.SaveTaggedGuid("CGCH", typeGuid);
+  const int size = memory.GetBufferSize();
+  saver.SaveTag("CGCD");
+  if (size > 0 && memory.GetBuffer() != nullptr) {
+    saver.SaveBlockSize(static_cast<uint64_t>(size));
+    saver.SaveDataToFile(memory.GetBuffer(), static_cast<uint64_t>(size));
+  } else {
+    saver.SaveBlockSize(0);
+  }
+  memory.CloseMemory();
+  if (!saved) {
+    ReportError("Channel failed to save", channel->GetChannelName());
+  }
+  return saved;
+}
+
+}  // namespace
+
+Zel_ChannelGroup::Zel_ChannelGroup() {
+  uniqueGroupGuid_ = GUID{};
+  CoCreateGuid(&uniqueGroupGuid_);
+}
+
+Zel_ChannelGroup::~Zel_ChannelGroup() {
+  // Out of the engine first, so that nothing finds the group while its
+  // channels are being destroyed.
+  if (groupIndex_ >= 0 && globalEngine != nullptr) {
+    globalEngine->RemoveChannelGroup(this);
+  }
+  for (int i = 0; i < channels_.GetItemCount(); ++i) {
+    Zel_Channel* channel = GetChannel(i);
+    channels_.SetItem(nullptr, i);
+    delete channel;
+  }
+  channels_.ReleaseItems();
+}
+
+int Zel_ChannelGroup::AddChannel(Zel_Channel* channel) {
+  if (channel == nullptr) {
+    return -1;
+  }
+  const int index = channels_.AddItemOrNULL(channel);
+  channel->SetChannelGroup(this);
+  channel->SetChannelIDIndexNr(index);
+  return index;
+}
+
+void Zel_ChannelGroup::RemoveChannel(int index) {
+  Zel_Channel* channel = GetChannel(index);
+  if (channel == nullptr) {
+    return;
+  }
+  channels_.SetItem(nullptr, index);
+  delete channel;
+}
+
+void Zel_ChannelGroup::ForgetChannel(Zel_Channel* channel) {
+  if (channel == nullptr) {
+    return;
+  }
+  const int index = channel->GetChannelIDIndexNr();
+  if (index >= 0 && channels_.GetItem(index) == channel) {
+    channels_.SetItem(nullptr, index);
+  }
+}
+
+Zel_Channel* Zel_ChannelGroup::GetChannel(int index) const {
+  return static_cast<Zel_Channel*>(channels_.GetItem(index));
+}
+
+const char* Zel_ChannelGroup::GetChannelGroupFileName() const {
+  return hasFileName_ ? fileName_.c_str() : nullptr;
+}
+
+void Zel_ChannelGroup::SetChannelGroupFileName(const char* fileName) {
+  hasFileName_ = fileName != nullptr;
+  fileName_ = hasFileName_ ? fileName : "";
+}
+
+void Zel_ChannelGroup::SetPoolName(const char* name) {
+  std::memset(poolName_, 0, sizeof(poolName_));
+  if (name != nullptr) {
+    size_t length = 0;
+    while (length + 1 < sizeof(poolName_) && name[length] != '\0') {
+      ++length;
+    }
+    std::memcpy(poolName_, name, length);
+  }
+}
+
+bool Zel_ChannelGroup::Save(ZelFileSaver& saver) {
+  saver.SaveTaggedInt32("ZCGF", kGroupFileVersion);
+  saver.SaveTaggedGuid("CGGU", uniqueGroupGuid_);
+  saver.SaveTaggedInt32("CGPN", poolNr_);
+  saver.SaveTaggedBlock("CGPL", poolName_, sizeof(poolName_));
+  const int count = channels_.GetItemCount();
+  saver.SaveTaggedInt32("CGCC", count);
+  bool allSaved = true;
+  for (int i = 0; i < count; ++i) {
+    Zel_Channel* channel = GetChannel(i);
+    if (channel == nullptr) {
+      saver.SaveTag("CGNO");
+    } else if (!SaveChannelEntry(channel, saver)) {
+      allSaved = false;
+    }
+  }
+  return allSaved && !saver.HasError();
+}
+
+bool Zel_ChannelGroup::Load(ZelFileLoader& loader) {
+  int32_t version = 0;
+  if (!loader.ReadTaggedInt32("ZCGF", &version) ||
+      version != kGroupFileVersion) {
+    ReportError("Not a channel group stream");
+    return false;
+  }
+  GUID groupGuid = uniqueGroupGuid_;
+  if (loader.ReadTaggedGuid("CGGU", &groupGuid)) {
+    uniqueGroupGuid_ = groupGuid;
+  }
+  int32_t poolNr = poolNr_;
+  if (loader.ReadTaggedInt32("CGPN", &poolNr)) {
+    poolNr_ = poolNr;
+  }
+  char poolName[sizeof(poolName_)] = {};
+  if (loader.ReadTaggedText("CGPL", poolName, sizeof(poolName))) {
+    SetPoolName(poolName);
+  }
+
+  bool ok = true;
+  // The count is the one field a group stream cannot do without: a stream
+  // cut before it would otherwise read as an empty group.
+  int32_t count = 0;
+  if (!loader.ReadTaggedInt32("CGCC", &count)) {
+    ReportError("Stream damaged: channel count missing");
+    return false;
+  }
+  if (count < 0) {
+    count = 0;
+  }
+  const uint64_t most = loader.GetRemainingBytes() / 4;
+  if (static_cast<uint64_t>(count) > most) {
+    ReportError("Stream damaged: count larger than the data");
+    count = static_cast<int32_t>(most);
+    ok = false;
+  }
+
+  // Positions follow whatever the group already holds.
+  const int first = channels_.GetItemCount();
+  for (int i = 0; i < count; ++i) {
+    const int position = first + i;
+    if (loader.GetInfoIfTag("CGNO")) {
+      channels_.SetItem(nullptr, position);
+      continue;
+    }
+    GUID typeGuid = {};
+    if (!loader.ReadTaggedGuid("CGCH", &typeGuid) ||
+        !loader.GetInfoIfTag("CGCD")) {
+      ReportError("Stream damaged: channel entry expected at",
+                  loader.GetBuffer());
+      return false;
+    }
+    const int64_t size = loader.PeekBlockSize();
+    if (size < 0 || static_cast<uint64_t>(size) > loader.GetRemainingBytes() ||
+        size > std::numeric_limits<int>::max()) {
+      ReportError("Stream damaged: channel data cut short");
+      return false;
+    }
+    std::vector<char> data(static_cast<size_t>(size) + 1, 0);
+    if (loader.CopyTagDataToPointer(data.data(), static_cast<uint64_t>(size)) !=
+        size) {
+      ReportError("Stream damaged: channel data cut short");
+      return false;
+    }
+    channels_.SetItem(nullptr, position);
+    Zel_Channel* channel =
+        globalEngine != nullptr
+            ? globalEngine->CreateChannelOfType(typeGuid, 0, 0)
+            : nullptr;
+    if (channel == nullptr) {
+      ReportError("Channel type not registered");
+      if (globalEngine != nullptr) {
+        globalEngine->errorMessage(typeGuid);
+      }
+      ok = false;
+      continue;
+    }
+    channels_.SetItem(channel, position);
+    channel->SetChannelGroup(this);
+    channel->SetChannelIDIndexNr(position);
+    ZelFileLoader channelLoader;
+    channelLoader.SetBuffer(data.data(), static_cast<int>(size), false);
+    if (!channel->LoadChannel(channelLoader, this)) {
+      ReportError("Channel failed to load", channel->GetChannelName());
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+bool Zel_ChannelGroup::SaveToFile(const char* fileName) {
+  ZelFileSaver saver;
+  if (fileName == nullptr || !saver.OpenFile(fileName)) {
+    ReportError("Cannot write channel group file", fileName);
+    return false;
+  }
+  SetChannelGroupFileName(fileName);
+  const bool saved = Save(saver);
+  const bool closed = saver.CloseFile();
+  return saved && closed;
+}
+
+bool Zel_ChannelGroup::LoadFromFile(const char* fileName) {
+  ZelFileLoader loader;
+  if (fileName == nullptr || !loader.LoadFile(fileName)) {
+    ReportError("Cannot read channel group file", fileName);
+    return false;
+  }
+  // Modules read the file name through the group while they load.
+  SetChannelGroupFileName(fileName);
+  return Load(loader);
+}

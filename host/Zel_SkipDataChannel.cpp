@@ -1,0 +1,11 @@
+#include "host/Zel_SkipDataChannel.h"
+
+#include "host/HostChannelTypes.h"
+
+Zel_SkipDataChannel::Zel_SkipDataChannel() {
+  SetChannelTypeDescriptor(
+      MakeHostChannelType("SkipData", kSkipDataChannelTypeGuid));
+  SetChannelInterfaceType(0);
+}
+
+Zel_SkipDataChannel::~Zel_SkipDataChannel() = default;
