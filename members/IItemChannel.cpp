@@ -1,0 +1,230 @@
+#include "members/IItemChannel.h"
+
+#include <climits>
+#include <memory>
+#include <vector>
+
+#include "host/EngineInterface.h"
+#include "host/HostChannelTypes.h"
+#include "host/PluginManager.h"
+#include "host/ZelFileLoader.h"
+#include "host/ZelFileSaver.h"
+#include "host/Zel_Channel.h"
+#include "host/Zel_ChannelGroup.h"
+#include "host/Zel_SkipMarkerChannel.h"
+
+void ScrambleChannelData(char* bytes, uint32_t size) {
+  if (bytes == nullptr) return;
+  for (uint32_t i = 0; i < size; ++i) {
+    const uint32_t key = i + size + kChannelDataScrambleKey;
+    bytes[i] = static_cast<char>(static_cast<unsigned char>(bytes[i]) ^
+                                 static_cast<unsigned char>(key & 0xFFu));
+  }
+}
+
+namespace {
+
+// Consumes the next block whatever its size.
+void SkipBlock(ZelFileLoader* loader) {
+  char unused = 0;
+  loader->CopyTagDataToPointer(&unused, 0);
+}
+
+}  // namespace
+
+IItemChannel::IItemChannel(Zel_ChannelGroup* group)
+    : channel_(nullptr),
+      channelTypeGuid_(),
+      channelGroup_(group),
+      typeIndex_(-1),
+      copyUpdateCount_(-1),
+      copySaver_(nullptr) {}
+
+IItemChannel::~IItemChannel() {
+  if (copySaver_ != nullptr) {
+    copySaver_->CloseMemory();
+    delete copySaver_;
+    copySaver_ = nullptr;
+  }
+  if (channel_ != nullptr) {
+    if (globalEngine != nullptr) globalEngine->AboutToReleaseChannel(channel_);
+    delete channel_;
+  }
+  channel_ = nullptr;
+}
+
+MemberInstance* IItemChannel::Clone() {
+  IItemChannel* copy = new IItemChannel(channelGroup_);
+  if (globalEngine == nullptr) return copy;
+
+  // The type's list position is looked up once and kept for later clones.
+  if (typeIndex_ == -1) {
+    ChannelTypeList* types = globalEngine->pluginManager.GetTypeList();
+    for (int i = 0; types != nullptr && i < types->GetTypeCount(); ++i) {
+      ChannelTypeRecord* record = types->GetTypeRecord(i);
+      if (record != nullptr && record->typeGuid == channelTypeGuid_) {
+        typeIndex_ = i;
+        break;
+      }
+    }
+  }
+  copy->SetChannelType(channelTypeGuid_, typeIndex_);
+  Zel_Channel* target = copy->GetChannel();
+  if (target == nullptr || channel_ == nullptr) return copy;
+
+  // The held channel is serialised at most once per engine update count.
+  if (copySaver_ == nullptr) copySaver_ = new ZelFileSaver();
+  const int updateCount = globalEngine->GetUpdateCount();
+  if (copyUpdateCount_ != updateCount) {
+    copySaver_->CloseMemory();
+    copySaver_->OpenMemory();
+    copyUpdateCount_ = updateCount;
+    channel_->SaveChannel(*copySaver_);
+  }
+
+  ZelFileLoader loader;
+  loader.SetBuffer(copySaver_->GetBuffer(), copySaver_->GetBufferSize(), false);
+  std::unique_ptr<Zel_ChannelGroup> temporaryGroup;
+  Zel_ChannelGroup* group = channelGroup_;
+  if (group == nullptr) {
+    temporaryGroup = std::make_unique<Zel_ChannelGroup>();
+    group = temporaryGroup.get();
+  }
+  target->LoadChannel(loader, group);
+  // The temporary group dies here; the channel must not keep pointing at it.
+  if (temporaryGroup != nullptr && target->GetChannelGroup() == group) {
+    target->SetChannelGroup(channelGroup_);
+  }
+  return copy;
+}
+
+void IItemChannel::SaveData(ZelFileSaver* saver) {
+  MemberInstance::SaveData(saver);
+  if (saver == nullptr) return;
+  saver->SaveDataToFile(&channelTypeGuid_, sizeof(channelTypeGuid_));
+}
+
+void IItemChannel::LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) {
+  MemberInstance::LoadData(loader, group);
+  if (loader == nullptr) return;
+  GUID typeGuid = {};
+  // The stored form is 16 raw bytes; a tagged 16-byte block is also taken.
+  // A damaged or cut type GUID leaves the channel as it is.
+  if (loader->GetInfoIfTag("IIIT")) {
+    if (!loader->ReadGuid(&typeGuid)) return;
+  } else if (!loader->ReadRawData(&typeGuid, sizeof(typeGuid))) {
+    return;
+  }
+  SetChannelType(typeGuid, -1);
+}
+
+void IItemChannel::LoadSignature(ZelFileLoader* loader,
+                                 Zel_ChannelGroup* group) {
+  MemberInstance::LoadSignature(loader, group);
+  if (loader == nullptr) return;
+  GUID typeGuid = {};
+  if (loader->ReadTaggedGuid("IIIT", &typeGuid)) SetChannelType(typeGuid, -1);
+}
+
+void IItemChannel::SaveSignature(ZelFileSaver* saver) {
+  MemberInstance::SaveSignature(saver);
+  if (saver == nullptr) return;
+  saver->SaveTaggedGuid("IIIT", channelTypeGuid_);
+}
+
+bool IItemChannel::IsSameType(MemberInstance* other) {
+  if (!IsSameKind(other) || !MemberInstance::IsSameType(other)) return false;
+  return static_cast<IItemChannel*>(other)->GetChannelTypeGuid() ==
+         GetChannelTypeGuid();
+}
+
+void IItemChannel::SaveChannelData(ZelFileSaver* saver) {
+  if (channel_ == nullptr || saver == nullptr) return;
+  channel_->RemoveChildren();
+  if (channel_->GetChannelType().typeGuid == kSkipDataChannelTypeGuid) {
+    saver->SaveTag("SKDA");
+    return;
+  }
+  const char* fileName = saver->GetSaveingFileName();
+  if (fileName == nullptr || fileName[0] == '\0') {
+    channel_->SaveChannel(*saver);
+    return;
+  }
+  // Into a named file the channel's data goes scrambled, with its length.
+  ZelFileSaver memory;
+  memory.OpenMemory();
+  channel_->SaveChannel(memory);
+  const int written = memory.GetBufferSize();
+  const uint32_t size = written > 0 ? static_cast<uint32_t>(written) : 0u;
+  char* bytes = memory.GetBuffer();
+  ScrambleChannelData(bytes, size);
+  saver->SaveTag("SAPR");
+  saver->SaveBlockSize(sizeof(size));
+  saver->SaveDataToFile(&size, sizeof(size));
+  saver->SaveBlockSize(size);
+  saver->SaveDataToFile(bytes, size);
+  memory.CloseMemory();
+}
+
+void IItemChannel::LoadChannelData(ZelFileLoader* loader,
+                                   Zel_ChannelGroup* group) {
+  if (channel_ == nullptr || loader == nullptr) return;
+  if (loader->GetInfoIfTag("SKDA")) return;
+  if (loader->GetInfoIfTag("SKIC") &&
+      channel_->GetChannelType().typeGuid == kSkipMarkerChannelTypeGuid) {
+    static_cast<Zel_SkipMarkerChannel*>(channel_)->OnSkipMarker(nullptr);
+    return;
+  }
+  if (!loader->GetInfoIfTag("SAPR")) {
+    channel_->LoadChannel(*loader, group);
+    return;
+  }
+  uint32_t size = 0;
+  loader->ReadBlock(&size, sizeof(size));
+  if (size == 0) {
+    SkipBlock(loader);
+    return;
+  }
+  // The length is checked against the stream before anything is allocated;
+  // a block that disagrees with it is passed over and nothing is loaded.
+  if (loader->PeekBlockSize() != static_cast<int64_t>(size) ||
+      size > loader->GetRemainingBytes() ||
+      size > static_cast<uint32_t>(INT_MAX)) {
+    SkipBlock(loader);
+    return;
+  }
+  std::vector<char> bytes(size);
+  if (loader->CopyTagDataToPointer(bytes.data(), size) !=
+      static_cast<int64_t>(size)) {
+    return;
+  }
+  ScrambleChannelData(bytes.data(), size);
+  ZelFileLoader dataLoader;
+  dataLoader.SetBuffer(bytes.data(), static_cast<int>(size), false);
+  channel_->LoadChannel(dataLoader, group);
+}
+
+void IItemChannel::SetChannelType(GUID typeGuid, int typeIndex) {
+  delete channel_;
+  channel_ = nullptr;
+  channelTypeGuid_ = typeGuid;
+  // The bytes kept for clones were the old channel's; never hand them on.
+  copyUpdateCount_ = -1;
+  if (globalEngine == nullptr) return;
+  if (typeIndex != -1) {
+    ChannelTypeList* types = globalEngine->pluginManager.GetTypeList();
+    ChannelTypeRecord* record =
+        types != nullptr ? types->GetTypeRecord(typeIndex) : nullptr;
+    if (record != nullptr) {
+      channel_ = globalEngine->pluginManager.CreateChannel(record->creator);
+    }
+  }
+  if (channel_ == nullptr) {
+    channel_ = globalEngine->CreateChannelOfType(typeGuid, 0, 0);
+  }
+  if (channel_ != nullptr) channel_->SetChannelGroup(channelGroup_);
+}
+
+Zel_Channel* IItemChannel::GetChannel() { return channel_; }
+
+GUID IItemChannel::GetChannelTypeGuid() { return channelTypeGuid_; }

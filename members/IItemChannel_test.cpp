@@ -1,0 +1,334 @@
+// The channel member: its type GUID forms, the four forms of its channel
+// data, damaged scrambled data, and clones filled through one serialisation
+// per engine update count.
+#include "members/IItemChannel.h"
+
+#include <memory>
+#include <vector>
+
+#include "host/HostChannelTypes.h"
+#include "host/Zel_DataChannel.h"
+#include "host/Zel_SkipMarkerChannel.h"
+#include "testing/ModuleTest.h"
+
+namespace {
+
+class IItemChannelTest : public ModuleTest {
+ protected:
+  // A member of the fixture's group holding a data channel with numbers.
+  std::unique_ptr<IItemChannel> MakeDataMember(
+      const std::vector<float>& numbers, Zel_ChannelGroup* group) {
+    auto member = std::make_unique<IItemChannel>(group);
+    member->SetChannelType(kDataChannelTypeGuid, -1);
+    for (float number : numbers) Data(*member)->AddNumber(number);
+    return member;
+  }
+  std::unique_ptr<IItemChannel> MakeDataMember(
+      const std::vector<float>& numbers) {
+    return MakeDataMember(numbers, group_);
+  }
+
+  static Zel_DataChannel* Data(IItemChannel& member) {
+    return dynamic_cast<Zel_DataChannel*>(member.GetChannel());
+  }
+  static Zel_DataChannel* Data(MemberInstance* member) {
+    return Data(*static_cast<IItemChannel*>(member));
+  }
+  static std::vector<float> Numbers(Zel_DataChannel* data) {
+    std::vector<float> numbers;
+    for (int i = 0; data != nullptr && i < data->GetNumberCount(); ++i) {
+      numbers.push_back(data->GetNumber(i));
+    }
+    return numbers;
+  }
+
+  static Bytes ChannelData(IItemChannel& member, const char* fileName) {
+    return SaveToBytes([&](ZelFileSaver* saver) {
+      saver->SetSaveingFileName(fileName);
+      member.SaveChannelData(saver);
+    });
+  }
+  static Bytes OwnData(Zel_Channel* channel) {
+    return SaveToBytes([&](ZelFileSaver* s) { channel->SaveChannel(*s); });
+  }
+  static Bytes Scrambled(Bytes bytes) {
+    ScrambleChannelData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return bytes;
+  }
+};
+
+TEST_F(IItemChannelTest, MemberWithoutChannelHasNoChannelData) {
+  IItemChannel member(group_);
+  EXPECT_EQ(member.GetChannel(), nullptr);
+  EXPECT_TRUE(ChannelData(member, nullptr).empty());
+  EXPECT_TRUE(ChannelData(member, "project.grp").empty());
+  BytesLoader loader(StreamBuilder().Tag("SKDA").bytes());
+  member.LoadChannelData(loader.get(), group_);
+  EXPECT_EQ(loader.remaining(), 4u);
+}
+
+TEST_F(IItemChannelTest, ChannelTypeGivesAnEmptyChannelInTheGroup) {
+  const int channelsInGroup = group_->GetChannelCount();
+  std::unique_ptr<IItemChannel> member = MakeDataMember({1.0f});
+  ASSERT_NE(Data(*member), nullptr);
+  EXPECT_EQ(member->GetChannelTypeGuid(), kDataChannelTypeGuid);
+  EXPECT_EQ(member->GetChannel()->GetChannelGroup(), group_);
+  EXPECT_EQ(group_->GetChannelCount(), channelsInGroup);
+
+  member->SetChannelType(kDataChannelTypeGuid, -1);
+  EXPECT_TRUE(Numbers(Data(*member)).empty());
+}
+
+TEST_F(IItemChannelTest, ReadingTheTypeReplacesTheChannel) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"raw", StreamBuilder()
+                  .Bool("IIOM", false)
+                  .RawGuid(kDataChannelTypeGuid)
+                  .bytes()},
+      {"tagged", StreamBuilder()
+                     .Bool("IIOM", false)
+                     .Guid("IIIT", kDataChannelTypeGuid)
+                     .bytes()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<IItemChannel> member = MakeDataMember({1.0f, 2.0f});
+    BytesLoader loader(c.bytes);
+    member->LoadData(loader.get(), group_);
+    EXPECT_EQ(loader.remaining(), 0u);
+    ASSERT_NE(Data(*member), nullptr);
+    EXPECT_TRUE(Numbers(Data(*member)).empty());
+  }
+}
+
+TEST_F(IItemChannelTest, DamagedTypeLeavesTheChannel) {
+  const char partial[15] = {};
+  const char longBlock[20] = {};
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"fewer than 16 raw bytes", StreamBuilder()
+                                      .Bool("IIOM", false)
+                                      .Raw(partial, sizeof(partial))
+                                      .bytes()},
+      {"tagged block of another size", StreamBuilder()
+                                           .Bool("IIOM", false)
+                                           .Tag("IIIT")
+                                           .Block(longBlock, sizeof(longBlock))
+                                           .bytes()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<IItemChannel> member = MakeDataMember({1.0f, 2.0f});
+    BytesLoader loader(c.bytes);
+    member->LoadData(loader.get(), group_);
+    EXPECT_EQ(Numbers(Data(*member)), (std::vector<float>{1.0f, 2.0f}));
+  }
+}
+
+TEST_F(IItemChannelTest, ZeroTypeGivesNoChannel) {
+  std::unique_ptr<IItemChannel> member = MakeDataMember({1.0f});
+  BytesLoader loader(
+      StreamBuilder().Bool("IIOM", false).RawGuid(GUID{}).bytes());
+  member->LoadData(loader.get(), group_);
+  EXPECT_EQ(member->GetChannel(), nullptr);
+}
+
+TEST_F(IItemChannelTest, SignatureWithoutTypeMakesNoChannel) {
+  IItemChannel member(group_);
+  BytesLoader loader(StreamBuilder().Bool("IIOM", true).bytes());
+  member.LoadSignature(loader.get(), group_);
+  EXPECT_TRUE(member.GetOverloaded());
+  EXPECT_EQ(member.GetChannel(), nullptr);
+}
+
+TEST_F(IItemChannelTest, ChannelDataIsPlainOrScrambledByFileName) {
+  std::unique_ptr<IItemChannel> member = MakeDataMember({1.5f, -3.0f});
+  const Bytes own = OwnData(member->GetChannel());
+  struct Case {
+    const char* fileName;
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {nullptr, own},
+      {"", own},
+      {"project.grp", StreamBuilder()
+                          .Tag("SAPR")
+                          .Uint32Block(static_cast<uint32_t>(own.size()))
+                          .Block(Scrambled(own))
+                          .bytes()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileName != nullptr ? c.fileName : "(null)");
+    Bytes saved = ChannelData(*member, c.fileName);
+    EXPECT_EQ(saved, c.expected) << DescribeBytes(saved);
+
+    IItemChannel loaded(group_);
+    loaded.SetChannelType(kDataChannelTypeGuid, -1);
+    BytesLoader loader(saved);
+    loaded.LoadChannelData(loader.get(), group_);
+    EXPECT_EQ(loader.remaining(), 0u);
+    EXPECT_EQ(Numbers(Data(loaded)), (std::vector<float>{1.5f, -3.0f}));
+  }
+}
+
+TEST_F(IItemChannelTest, SkipDataChannelWritesOnlyTheMarker) {
+  IItemChannel member(group_);
+  member.SetChannelType(kSkipDataChannelTypeGuid, -1);
+  ASSERT_NE(member.GetChannel(), nullptr);
+  EXPECT_EQ(ChannelData(member, "project.grp"),
+            StreamBuilder().Tag("SKDA").bytes());
+
+  std::unique_ptr<IItemChannel> data = MakeDataMember({2.0f});
+  BytesLoader loader(StreamBuilder().Tag("SKDA").Tag("NEXT").bytes());
+  data->LoadChannelData(loader.get(), group_);
+  EXPECT_EQ(Data(*data)->GetLoadCount(), 0);
+  EXPECT_EQ(Numbers(Data(*data)), std::vector<float>{2.0f});
+  EXPECT_TRUE(loader->GetInfoIfTag("NEXT"));
+}
+
+TEST_F(IItemChannelTest, SkipMarkerTellsOnlyTheSkipMarkerType) {
+  IItemChannel marker(group_);
+  marker.SetChannelType(kSkipMarkerChannelTypeGuid, -1);
+  auto* skip = dynamic_cast<Zel_SkipMarkerChannel*>(marker.GetChannel());
+  ASSERT_NE(skip, nullptr);
+  BytesLoader markerLoader(StreamBuilder().Tag("SKIC").Tag("NEXT").bytes());
+  marker.LoadChannelData(markerLoader.get(), group_);
+  EXPECT_EQ(skip->GetSkipMarkerCount(), 1);
+  EXPECT_EQ(skip->GetLastSkipContext(), nullptr);
+  EXPECT_TRUE(markerLoader->GetInfoIfTag("NEXT"));
+
+  // Another type passes over the marker and reads its data after it.
+  std::unique_ptr<IItemChannel> source = MakeDataMember({7.0f});
+  IItemChannel data(group_);
+  data.SetChannelType(kDataChannelTypeGuid, -1);
+  BytesLoader dataLoader(
+      StreamBuilder().Tag("SKIC").Raw(OwnData(source->GetChannel())).bytes());
+  data.LoadChannelData(dataLoader.get(), group_);
+  EXPECT_EQ(Numbers(Data(data)), std::vector<float>{7.0f});
+}
+
+TEST_F(IItemChannelTest, DamagedScrambledDataLoadsNothing) {
+  std::unique_ptr<IItemChannel> source = MakeDataMember({1.0f, 2.0f});
+  const Bytes valid = ChannelData(*source, "project.grp");
+  const Bytes tenBytes(10, 'x');
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  std::vector<Case> cases = {
+      {"length larger than the data", StreamBuilder()
+                                          .Tag("SAPR")
+                                          .Uint32Block(1000000)
+                                          .Block(tenBytes)
+                                          .bytes()},
+      {"block of another size",
+       StreamBuilder().Tag("SAPR").Uint32Block(12).Block(tenBytes).bytes()},
+      {"length block of another size",
+       StreamBuilder().Tag("SAPR").Block(Bytes(8, 1)).Block(tenBytes).bytes()},
+      {"length beyond the stream",
+       StreamBuilder().Tag("SAPR").Uint32Block(0xFFFFFFFFu).bytes()},
+  };
+  // Cut after the marker: a stream without the whole marker is plain data.
+  const size_t marker = StreamBuilder().Tag("SAPR").size();
+  for (size_t length = marker; length < valid.size(); ++length) {
+    cases.push_back({"cut", Bytes(valid.begin(), valid.begin() + length)});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.bytes.size());
+    std::unique_ptr<IItemChannel> member = MakeDataMember({5.0f});
+    BytesLoader loader(c.bytes);
+    member->LoadChannelData(loader.get(), group_);
+    EXPECT_EQ(Data(*member)->GetLoadCount(), 0);
+    EXPECT_EQ(Numbers(Data(*member)), std::vector<float>{5.0f});
+  }
+}
+
+TEST_F(IItemChannelTest, EmptyScrambledDataIsPassedOver) {
+  std::unique_ptr<IItemChannel> member = MakeDataMember({5.0f});
+  BytesLoader loader(StreamBuilder()
+                         .Tag("SAPR")
+                         .Uint32Block(0)
+                         .Block(Bytes())
+                         .Tag("NEXT")
+                         .bytes());
+  member->LoadChannelData(loader.get(), group_);
+  EXPECT_EQ(Data(*member)->GetLoadCount(), 0);
+  EXPECT_TRUE(loader->GetInfoIfTag("NEXT"));
+}
+
+TEST_F(IItemChannelTest, ClonesSerialiseOncePerUpdateCount) {
+  std::unique_ptr<IItemChannel> member = MakeDataMember({3.0f, 4.0f});
+  Zel_DataChannel* held = Data(*member);
+  const std::vector<float> expected{3.0f, 4.0f};
+
+  std::unique_ptr<MemberInstance> first(member->Clone());
+  std::unique_ptr<MemberInstance> second(member->Clone());
+  EXPECT_EQ(held->GetSaveCount(), 1);
+  EXPECT_EQ(Numbers(Data(first.get())), expected);
+  EXPECT_EQ(Numbers(Data(second.get())), expected);
+  EXPECT_NE(Data(first.get()), Data(second.get()));
+
+  engine()->IncreaseUpdateCount();
+  held->AddNumber(5.0f);
+  std::unique_ptr<MemberInstance> third(member->Clone());
+  EXPECT_EQ(held->GetSaveCount(), 2);
+  EXPECT_EQ(Numbers(Data(third.get())), (std::vector<float>{3.0f, 4.0f, 5.0f}));
+}
+
+TEST_F(IItemChannelTest, CloneAfterANewChannelCopiesTheNewOne) {
+  std::unique_ptr<IItemChannel> member = MakeDataMember({3.0f});
+  std::unique_ptr<MemberInstance> before(member->Clone());
+  member->SetChannelType(kDataChannelTypeGuid, -1);
+  Data(*member)->AddNumber(6.0f);
+  std::unique_ptr<MemberInstance> after(member->Clone());
+  EXPECT_EQ(Numbers(Data(after.get())), std::vector<float>{6.0f});
+}
+
+TEST_F(IItemChannelTest, CloneWithoutGroupStillCopiesTheContents) {
+  std::unique_ptr<IItemChannel> member = MakeDataMember({8.0f}, nullptr);
+  std::unique_ptr<MemberInstance> clone(member->Clone());
+  EXPECT_EQ(Numbers(Data(clone.get())), std::vector<float>{8.0f});
+  EXPECT_EQ(static_cast<IItemChannel*>(clone.get())->GetChannelGroup(),
+            nullptr);
+  EXPECT_EQ(Data(clone.get())->GetChannelGroup(), nullptr);
+}
+
+TEST_F(IItemChannelTest, DestroyingTellsTheEngineOfTheChannel) {
+  const int released = engine()->GetReleasedChannelCount();
+  { IItemChannel empty(group_); }
+  EXPECT_EQ(engine()->GetReleasedChannelCount(), released);
+  { MakeDataMember({1.0f}); }
+  EXPECT_EQ(engine()->GetReleasedChannelCount(), released + 1);
+}
+
+TEST_F(IItemChannelTest, SameTypeComparesChannelTypes) {
+  IItemChannel data(group_), otherData(group_), text(group_);
+  data.SetChannelType(kDataChannelTypeGuid, -1);
+  otherData.SetChannelType(kDataChannelTypeGuid, -1);
+  text.SetChannelType(kTextChannelTypeGuid, -1);
+  EXPECT_TRUE(data.IsSameType(&otherData));
+  EXPECT_FALSE(data.IsSameType(&text));
+}
+
+TEST(ScrambleChannelDataTest, XorsWithPositionLengthAndKeyAndUndoesItself) {
+  Bytes bytes = {0, 0, 'a', static_cast<char>(0xFF)};
+  const Bytes original = bytes;
+  const uint32_t size = static_cast<uint32_t>(bytes.size());
+  ScrambleChannelData(bytes.data(), size);
+  for (uint32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(static_cast<unsigned char>(bytes[i]),
+              (i + size + kChannelDataScrambleKey) & 0xFFu);
+  }
+  ScrambleChannelData(bytes.data(), size);
+  EXPECT_EQ(bytes, original);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include "members/IItemText.h"
+
+#include "host/EngineInterface.h"
+#include "host/HostChannelTypes.h"
+#include "host/ZelFileLoader.h"
+#include "host/ZelFileSaver.h"
+#include "host/Zel_TextChannel.h"
+
+namespace {
+
+// A new text channel from the engine, or null. A channel the engine made of
+// another type is not a text channel and is destroyed again.
+Zel_Channel* MakeTextChannel() {
+  if (globalEngine == nullptr) return nullptr;
+  Zel_Channel* channel =
+      globalEngine->CreateChannelOfType(kTextChannelTypeGuid, 0, 0);
+  if (channel != nullptr &&
+      channel->GetChannelType().typeGuid != kTextChannelTypeGuid) {
+    delete channel;
+    channel = nullptr;
+  }
+  return channel;
+}
+
+Zel_TextChannel* AsText(Zel_Channel* channel) {
+  return static_cast<Zel_TextChannel*>(channel);
+}
+
+}  // namespace
+
+IItemText::IItemText() : textChannel_(MakeTextChannel()) {}
+
+IItemText::~IItemText() {
+  delete textChannel_;
+  textChannel_ = nullptr;
+}
+
+MemberInstance* IItemText::Clone() {
+  IItemText* copy = new IItemText();
+  copy->SetText(GetText());
+  return copy;
+}
+
+void IItemText::SaveData(ZelFileSaver* saver) {
+  MemberInstance::SaveData(saver);
+  if (saver == nullptr || textChannel_ == nullptr) return;
+  textChannel_->SaveChannel(*saver);
+}
+
+void IItemText::LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) {
+  MemberInstance::LoadData(loader, group);
+  if (loader == nullptr || textChannel_ == nullptr) return;
+  textChannel_->LoadChannel(*loader, nullptr);
+}
+
+int IItemText::TextCall1() {
+  return textChannel_ != nullptr ? AsText(textChannel_)->GetTextLength() : 0;
+}
+
+int IItemText::TextCall2(int line, char* out, int room) {
+  return textChannel_ != nullptr
+             ? AsText(textChannel_)->GetLine(line, out, room)
+             : 0;
+}
+
+const char* IItemText::GetText() {
+  return textChannel_ != nullptr ? AsText(textChannel_)->GetText() : nullptr;
+}
+
+void IItemText::SetText(const char* text) {
+  if (textChannel_ != nullptr) AsText(textChannel_)->SetText(text);
+}
+
+int IItemText::TextCall6(const char* needle) {
+  return textChannel_ != nullptr
+             ? AsText(textChannel_)->CountOccurrences(needle)
+             : 0;
+}

@@ -1,0 +1,30 @@
+#include "members/IItemValue.h"
+
+#include "host/ZelFileLoader.h"
+#include "host/ZelFileSaver.h"
+
+IItemValue::IItemValue() : value_(0.0f) {}
+
+IItemValue::~IItemValue() = default;
+
+MemberInstance* IItemValue::Clone() {
+  IItemValue* copy = new IItemValue();
+  copy->SetValue(value_);
+  return copy;
+}
+
+void IItemValue::SaveData(ZelFileSaver* saver) {
+  MemberInstance::SaveData(saver);
+  if (saver == nullptr) return;
+  saver->SaveTaggedBlock("IIVE", &value_, sizeof(value_));
+}
+
+void IItemValue::LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) {
+  MemberInstance::LoadData(loader, group);
+  if (loader == nullptr) return;
+  loader->ReadTaggedBlock("IIVE", &value_, sizeof(value_));
+}
+
+float IItemValue::GetValue() { return value_; }
+
+void IItemValue::SetValue(float value) { value_ = value; }

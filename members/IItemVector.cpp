@@ -1,0 +1,36 @@
+#include "members/IItemVector.h"
+
+#include "host/ZelFileLoader.h"
+#include "host/ZelFileSaver.h"
+
+IItemVector::IItemVector() = default;
+
+IItemVector::~IItemVector() = default;
+
+MemberInstance* IItemVector::Clone() {
+  IItemVector* copy = new IItemVector();
+  copy->SetVector(vector_);
+  return copy;
+}
+
+void IItemVector::SaveData(ZelFileSaver* saver) {
+  MemberInstance::SaveData(saver);
+  if (saver == nullptr) return;
+  saver->SaveDataToFile(&vector_, sizeof(vector_));
+}
+
+void IItemVector::LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) {
+  MemberInstance::LoadData(loader, group);
+  if (loader == nullptr) return;
+  // The stored form is 12 raw bytes; a tagged 12-byte block is also taken.
+  if (loader->GetInfoIfTag("IIVE")) {
+    loader->ReadBlock(&vector_, sizeof(vector_));
+    return;
+  }
+  VectorValue stored;
+  if (loader->ReadRawData(&stored, sizeof(stored))) vector_ = stored;
+}
+
+VectorValue IItemVector::GetVector() { return vector_; }
+
+void IItemVector::SetVector(VectorValue vector) { vector_ = vector; }
