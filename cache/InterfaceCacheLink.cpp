@@ -1,0 +1,86 @@
+#include "cache/InterfaceCacheLink.h"
+
+#include "cache/InterfaceMemberCacheManager.h"
+#include "channel/ModuleServices.h"
+#include "host/ClassInstance.h"
+#include "host/EngineInterface.h"
+#include "host/InterfaceRegistry.h"
+#include "interface/Interface.h"
+#include "interface/InterfaceMember.h"
+
+InterfaceCacheLink::InterfaceCacheLink()
+    : cacheManager_(nullptr),
+      memberIndex_(-1),
+      index_(-1),
+      registry_(FetchInterfaceRegistry()) {}
+
+InterfaceCacheLink::InterfaceCacheLink(const InterfaceCacheLink& other)
+    : cacheManager_(nullptr),
+      memberIndex_(-1),
+      index_(-1),
+      registry_(other.registry_) {}
+
+InterfaceCacheLink& InterfaceCacheLink::operator=(
+    const InterfaceCacheLink& other) {
+  if (this == &other) return *this;
+  if (cacheManager_ != nullptr) ReleaseFromInterface();
+  cacheManager_ = nullptr;
+  memberIndex_ = -1;
+  index_ = -1;
+  registry_ = other.registry_;
+  return *this;
+}
+
+InterfaceCacheLink::~InterfaceCacheLink() {
+  if (cacheManager_ != nullptr) ReleaseFromInterface();
+}
+
+MemberInstance* InterfaceCacheLink::GetClassMemberInstance(
+    int classType, ClassInstance* classInstance, InterfaceDef* def,
+    int memberNr) {
+  if (cacheManager_ == nullptr) {
+    if (def == nullptr || registry_ == nullptr) return nullptr;
+    registry_->CreateCacheLink(*def, this, memberNr);
+    if (cacheManager_ == nullptr) return nullptr;
+    if (cacheManager_->GetItemInternalItem(classType) == nullptr) {
+      // Out of the interface's list as well, so that nothing there refers
+      // to a link its owner may destroy without knowing it was attached.
+      ReleaseFromInterface();
+      if (globalEngine != nullptr) globalEngine->errorMessage("EROR");
+      return nullptr;
+    }
+  }
+  if (classInstance != nullptr) {
+    return cacheManager_->GetItem(classType, classInstance->GetInstanceNr(0));
+  }
+  return cacheManager_->GetItemInternalItem(classType);
+}
+
+InterfaceMemberCacheManager* InterfaceCacheLink::GetCacheManager() {
+  return cacheManager_;
+}
+
+void InterfaceCacheLink::SetCacheManager(InterfaceMemberCacheManager* cm) {
+  cacheManager_ = cm;
+}
+
+void InterfaceCacheLink::SetMemberIndex(int memberIndex) {
+  memberIndex_ = memberIndex;
+}
+
+int InterfaceCacheLink::GetMemberIndex() { return memberIndex_; }
+
+void InterfaceCacheLink::SetIndex(int index) { index_ = index; }
+
+int InterfaceCacheLink::GetIndex() { return index_; }
+
+void InterfaceCacheLink::ReleaseFromInterface() {
+  InterfaceMember* member =
+      cacheManager_ != nullptr ? cacheManager_->GetInterfaceMember() : nullptr;
+  Interface* owner =
+      member != nullptr ? member->GetInterfacePointer() : nullptr;
+  if (owner != nullptr) owner->ReleaseCacheLink(this);
+  cacheManager_ = nullptr;
+  memberIndex_ = -1;
+  index_ = -1;
+}

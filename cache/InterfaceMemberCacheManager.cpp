@@ -1,0 +1,83 @@
+#include "cache/InterfaceMemberCacheManager.h"
+
+#include "channel/ModuleServices.h"
+#include "combination/InterfaceCombination.h"
+#include "host/EngineInterface.h"
+#include "host/InterfaceRegistry.h"
+#include "interface/Interface.h"
+#include "interface/InterfaceMember.h"
+
+InterfaceMemberCacheManager::InterfaceMemberCacheManager()
+    : interfaceMember_(nullptr), registry_(FetchInterfaceRegistry()) {}
+
+InterfaceMemberCacheManager::InterfaceMemberCacheManager(
+    const InterfaceMemberCacheManager& other) = default;
+
+InterfaceMemberCacheManager& InterfaceMemberCacheManager::operator=(
+    const InterfaceMemberCacheManager& other) = default;
+
+InterfaceMemberCacheManager::~InterfaceMemberCacheManager() = default;
+
+void InterfaceMemberCacheManager::SetInterfaceMember(InterfaceMember* member) {
+  interfaceMember_ = member;
+}
+
+MemberInstance* InterfaceMemberCacheManager::GetItem(int classType,
+                                                     int instanceNr) {
+  auto* cached = static_cast<MemberInstance*>(items_.GetItem(instanceNr));
+  if (cached != nullptr) return cached;
+  if (instanceNr < 0) return nullptr;
+  MemberInstance* found = GetItemTheLongWay(classType, instanceNr);
+  if (found != nullptr) items_.SetItem(found, instanceNr);
+  return found;
+}
+
+MemberInstance* InterfaceMemberCacheManager::GetItemTheLongWay(int classType,
+                                                               int instanceNr) {
+  Interface* memberInterface = interfaceMember_ != nullptr
+                                   ? interfaceMember_->GetInterfacePointer()
+                                   : nullptr;
+  if (memberInterface == nullptr || registry_ == nullptr) return nullptr;
+
+  registry_->NoteCacheMiss(classType, instanceNr);
+  ClassInstanceEntry* entry = registry_->GetClassInstanceEntry(instanceNr);
+  if (entry == nullptr) return nullptr;
+  InterfaceCombination* combination =
+      registry_->GetInterfaceCombById(entry->combinationId);
+  if (combination == nullptr) return nullptr;
+  const int interfaceId = memberInterface->GetUniqueId();
+  if (!combination->HasInterface(interfaceId)) return nullptr;
+  Interface* registered = registry_->GetInterfaceById(interfaceId);
+  if (registered == nullptr) return nullptr;
+  const int memberNr = interfaceMember_->GetMemberIndexNr();
+  if (registered->GetMemberNrType(memberNr) != classType) return nullptr;
+  return combination->GetInstanceInterfaceMember(
+      interfaceId, entry->instanceIndex, memberNr);
+}
+
+MemberInstance* InterfaceMemberCacheManager::GetItemInternalItem(
+    int classType) {
+  if (interfaceMember_ == nullptr) {
+    if (globalEngine != nullptr) {
+      globalEngine->errorMessage("interfaceMember_==NULL");
+    }
+    return nullptr;
+  }
+  const int memberClassType = interfaceMember_->GetClassType();
+  if (memberClassType != classType) {
+    if (globalEngine != nullptr) {
+      globalEngine->errorMessage("!=itemType", classType);
+      globalEngine->errorMessage("!=itemType", memberClassType);
+      globalEngine->errorMessage("!=itemType", interfaceMember_->GetName());
+    }
+    return nullptr;
+  }
+  return interfaceMember_->GetInternalInstance();
+}
+
+void InterfaceMemberCacheManager::InvalidateItem(int instanceNr) {
+  // Clearing past the end would only grow the list.
+  if (instanceNr < items_.GetItemCount()) items_.SetItem(nullptr, instanceNr);
+}
+
+void InterfaceMemberCacheManager::ResetItems() { items_.ReleaseItems(); }

@@ -1,0 +1,220 @@
+#include "cache/InterfaceMemberCacheManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "combination/InterfaceCombination.h"
+#include "interface/InstanceInfo.h"
+#include "interface/InterfaceMember.h"
+#include "members/IItemValue.h"
+#include "testing/ModuleTest.h"
+
+// Every allocation of this test program is counted, so that a test can show
+// that a path allocates nothing.
+namespace {
+long allocationCount = 0;
+
+void* CountedAllocation(std::size_t size) {
+  ++allocationCount;
+  return std::malloc(size == 0 ? 1 : size);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* memory = CountedAllocation(size)) return memory;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return CountedAllocation(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return CountedAllocation(size);
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+  std::free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
+  std::free(memory);
+}
+
+namespace {
+
+// Item types.
+constexpr int kValuePerInstance = 1;
+constexpr int kValueShared = 2;
+constexpr int kVectorShared = 10;
+
+// An interface with a value member, held by a combination that has one
+// class instance.
+class InterfaceMemberCacheManagerTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    iface_ = AddInterface();
+    member_ = iface_->AddNewMember(kValuePerInstance);
+    combination_ = AddCombinationHolding(iface_);
+    instanceNr_ = combination_->CreateInstance(&classInstance_);
+    ASSERT_GE(instanceNr_, 0);
+    classInstance_.SetInstanceNr(instanceNr_);
+  }
+
+  InterfaceCombination* AddCombinationHolding(Interface* iface) {
+    channel_->CreateNewInterfaceComb();
+    InterfaceCombination* combination =
+        channel_->GetInterfaceComb(channel_->GetInterfaceClassCount() - 1);
+    InterfaceDef def = iface->GetInterfaceDef();
+    EXPECT_TRUE(combination->AddInterface(&def, -1));
+    return combination;
+  }
+
+  // The class instance's value, as the combination gives it.
+  MemberInstance* ClassInstanceValue() {
+    return combination_->GetInstanceInterfaceMember(iface_->GetUniqueId(), 0,
+                                                    0);
+  }
+
+  InterfaceMemberCacheManager* cache() {
+    return member_->GetMemberCacheManager();
+  }
+
+  Interface* iface_ = nullptr;
+  InterfaceMember* member_ = nullptr;
+  InterfaceCombination* combination_ = nullptr;
+  TestClassInstance classInstance_;
+  int instanceNr_ = -1;
+};
+
+TEST_F(InterfaceMemberCacheManagerTest, NegativeNumberAsksNoRegistry) {
+  const int callsBefore = registry()->GetTotalCallCount();
+  EXPECT_EQ(cache()->GetItem(kClassTypeValue, -1), nullptr);
+  EXPECT_EQ(registry()->GetTotalCallCount(), callsBefore);
+}
+
+TEST_F(InterfaceMemberCacheManagerTest, HitNeedsNoRegistryAndNoAllocation) {
+  MemberInstance* expected = ClassInstanceValue();
+  ASSERT_NE(expected, nullptr);
+  EXPECT_EQ(cache()->GetItem(kClassTypeValue, instanceNr_), expected);
+
+  const int callsBefore = registry()->GetTotalCallCount();
+  const long allocationsBefore = allocationCount;
+  MemberInstance* hit = cache()->GetItem(kClassTypeValue, instanceNr_);
+  const long allocations = allocationCount - allocationsBefore;
+  EXPECT_EQ(hit, expected);
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(registry()->GetTotalCallCount(), callsBefore);
+}
+
+TEST_F(InterfaceMemberCacheManagerTest, UpdateInvalidatesTheCachedValue) {
+  ASSERT_EQ(cache()->GetItem(kClassTypeValue, instanceNr_),
+            ClassInstanceValue());
+  static_cast<IItemValue*>(member_->GetInternalInstance())->SetValue(3.0f);
+  iface_->UpdateInstances(0, combination_->GetUniqueId());
+
+  registry()->ResetCallCounts();
+  auto* fresh =
+      static_cast<IItemValue*>(cache()->GetItem(kClassTypeValue, instanceNr_));
+  EXPECT_EQ(registry()->GetCallCount(InterfaceRegistry::kNoteCacheMiss), 1);
+  EXPECT_EQ(fresh, ClassInstanceValue());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->GetValue(), 3.0f);
+}
+
+TEST_F(InterfaceMemberCacheManagerTest, RemovedInstanceIsNoLongerCached) {
+  ASSERT_NE(cache()->GetItem(kClassTypeValue, instanceNr_), nullptr);
+  combination_->RemoveInstance(0, false);
+  EXPECT_EQ(cache()->GetItem(kClassTypeValue, instanceNr_), nullptr);
+}
+
+TEST_F(InterfaceMemberCacheManagerTest, OtherCombinationFindsNothingTwice) {
+  Interface* otherInterface = AddInterface();
+  otherInterface->AddNewMember(kValuePerInstance);
+  TestClassInstance other;
+  other.SetInstanceNr(
+      AddCombinationHolding(otherInterface)->CreateInstance(&other));
+  ASSERT_GE(other.GetInstanceNr(0), 0);
+
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    registry()->ResetCallCounts();
+    EXPECT_EQ(cache()->GetItem(kClassTypeValue, other.GetInstanceNr(0)),
+              nullptr);
+    EXPECT_EQ(registry()->GetCallCount(InterfaceRegistry::kNoteCacheMiss), 1)
+        << "attempt " << attempt;
+  }
+}
+
+TEST_F(InterfaceMemberCacheManagerTest, WrongClassTypeFindsNothing) {
+  EXPECT_EQ(cache()->GetItem(kClassTypeVector, instanceNr_), nullptr);
+  EXPECT_EQ(cache()->GetItem(kClassTypeValue, instanceNr_ + 100), nullptr);
+  EXPECT_TRUE(engine()->errorMessage.GetMessages().empty());
+
+  member_->SetName("speed");
+  EXPECT_EQ(cache()->GetItemInternalItem(kClassTypeVector), nullptr);
+  EXPECT_EQ(Lines(engine()->errorMessage),
+            (std::vector<std::string>{"!=itemType 3", "!=itemType 2",
+                                      "!=itemType speed"}));
+  EXPECT_EQ(cache()->GetItemInternalItem(kClassTypeValue),
+            member_->GetInternalInstance());
+}
+
+TEST_F(InterfaceMemberCacheManagerTest, ManagerWithoutMemberAnswersNull) {
+  InterfaceMemberCacheManager orphan;
+  EXPECT_EQ(orphan.GetInterfaceMember(), nullptr);
+  EXPECT_EQ(orphan.GetItem(kClassTypeValue, instanceNr_), nullptr);
+  EXPECT_EQ(orphan.GetItemTheLongWay(kClassTypeValue, instanceNr_), nullptr);
+  EXPECT_EQ(orphan.GetItemInternalItem(kClassTypeValue), nullptr);
+  EXPECT_EQ(Texts(engine()->errorMessage),
+            std::vector<std::string>{"interfaceMember_==NULL"});
+
+  InterfaceMember memberWithoutInterface;
+  EXPECT_EQ(memberWithoutInterface.GetMemberCacheManager()->GetItem(
+                kClassTypeValue, instanceNr_),
+            nullptr);
+}
+
+TEST_F(InterfaceMemberCacheManagerTest, ForgettingEntriesKeepsTheValues) {
+  MemberInstance* value = cache()->GetItem(kClassTypeValue, instanceNr_);
+  ASSERT_NE(value, nullptr);
+  InterfaceMemberCacheManager copy(*cache());
+  EXPECT_EQ(copy.GetInterfaceMember(), member_);
+
+  cache()->ResetItems();
+  cache()->InvalidateItem(instanceNr_ + 1000);  // past the end: nothing
+  EXPECT_EQ(copy.GetItem(kClassTypeValue, instanceNr_), value);
+  EXPECT_EQ(cache()->GetItem(kClassTypeValue, instanceNr_), value);
+  EXPECT_EQ(ClassInstanceValue(), value);
+}
+
+TEST_F(InterfaceMemberCacheManagerTest, SharedMemberGivesItsDefault) {
+  InterfaceMember* shared = iface_->AddNewMember(kVectorShared);
+  iface_->UpdateInstances(shared->GetMemberIndexNr(), kNoOwner);
+  EXPECT_EQ(
+      shared->GetMemberCacheManager()->GetItem(kClassTypeVector, instanceNr_),
+      shared->GetInternalInstance());
+}
+
+TEST_F(InterfaceMemberCacheManagerTest, ClassTypeChangeForgetsCachedValues) {
+  InterfaceMember* shared = iface_->AddNewMember(kValueShared);
+  iface_->UpdateInstances(shared->GetMemberIndexNr(), kNoOwner);
+  InterfaceMemberCacheManager* sharedCache = shared->GetMemberCacheManager();
+  ASSERT_EQ(sharedCache->GetItem(kClassTypeValue, instanceNr_),
+            shared->GetInternalInstance());
+
+  shared->SetClassType(kClassTypeVector);  // destroys the cached object
+  EXPECT_EQ(sharedCache->GetItem(kClassTypeValue, instanceNr_), nullptr);
+  iface_->UpdateInstances(shared->GetMemberIndexNr(), kNoOwner);
+  EXPECT_EQ(sharedCache->GetItem(kClassTypeVector, instanceNr_),
+            shared->GetInternalInstance());
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// The instance side of Interface: members as instances see them, instance
+// records and the value objects they share or own, cache links and the
+// interface's share of the host's dependency set-up.
+#include <algorithm>
+
+#include "cache/InterfaceCacheLink.h"
+#include "cache/InterfaceMemberCacheManager.h"
+#include "host/ChannelType.h"
+#include "host/EngineInterface.h"
+#include "host/Zel_Channel.h"
+#include "interface/InstanceInfo.h"
+#include "interface/Interface.h"
+#include "interface/InterfaceMember.h"
+#include "interface/ItemTypes.h"
+#include "members/IItemChannel.h"
+#include "members/MemberInstance.h"
+
+namespace {
+
+MemberInstance* CloneOrNull(MemberInstance* source) {
+  return source != nullptr ? source->Clone() : nullptr;
+}
+
+}  // namespace
+
+InstanceInfo* Interface::GetInstanceInfo(int interfaceInstanceNr) {
+  return static_cast<InstanceInfo*>(instances_.GetItem(interfaceInstanceNr));
+}
+
+InterfaceMember* Interface::AddNewMember(int itemType) {
+  auto* member = new InterfaceMember();
+  member->SetInterfacePointer(this);
+  if (const ItemTypeInfo* info = FindItemType(itemType)) {
+    member->SetEnvType(info->envType);
+    member->SetClassType(info->classType);
+  }
+  member->SetItemType(itemType);
+  member->SetMemberIndexNr(members_.AddItemOrNULL(member));
+  return member;
+}
+
+int Interface::GetNewInstance(int ownerId, int templateInstanceNr,
+                              int classInstanceNr) {
+  if (ownerId != kNoOwner && templateInstanceNr < 0) return -1;
+  auto* info = new InstanceInfo();
+  info->ownerId = ownerId;
+  info->templateInstanceNr = templateInstanceNr;
+  for (int memberNr = 0; memberNr < GetMemberCount(); ++memberNr) {
+    AddItemInstanceToInstanceInfo(info, memberNr);
+  }
+  info->interfaceInstanceNr = instances_.AddItemOrNULL(info);
+  info->classInstanceNr = classInstanceNr;
+  return info->interfaceInstanceNr;
+}
+
+void Interface::AddItemInstanceToInstanceInfo(InstanceInfo* info,
+                                              int memberNr) {
+  // Numbers outside the member list would only grow the record's lists.
+  if (info == nullptr || memberNr < 0 || memberNr >= GetMemberCount()) return;
+  InterfaceMember* member = GetMember(memberNr);
+  if (member == nullptr) {
+    info->memberInstances.SetItem(nullptr, memberNr);
+    return;
+  }
+
+  MemberInstance* object = nullptr;
+  int code = kOwnershipOwned;
+  const bool owned = info->ownerId != kNoOwner;
+  switch (member->GetEnvType()) {
+    case kEnvShared:
+      object = member->GetInternalInstance();
+      code = kOwnershipShared;
+      break;
+    case kEnvPerCombination: {
+      if (!owned) {
+        object = CloneOrNull(member->GetInternalInstance());
+        break;
+      }
+      InstanceInfo* templateInfo = GetInstanceInfo(info->templateInstanceNr);
+      if (templateInfo == nullptr) return;
+      object = static_cast<MemberInstance*>(
+          templateInfo->memberInstances.GetItem(memberNr));
+      code = kOwnershipShared;
+      break;
+    }
+    case kEnvPerInstance: {
+      if (!owned) {
+        object = CloneOrNull(member->GetInternalInstance());
+        break;
+      }
+      InstanceInfo* templateInfo = GetInstanceInfo(info->templateInstanceNr);
+      // Only an object the template owns is known to be alive: a shared
+      // entry may still refer to a value object replaced since.
+      if (templateInfo == nullptr ||
+          GetOwnershipCode(*templateInfo, memberNr) != kOwnershipOwned) {
+        return;
+      }
+      auto* templateObject = static_cast<MemberInstance*>(
+          templateInfo->memberInstances.GetItem(memberNr));
+      if (templateObject == nullptr) return;
+      object = templateObject->GetOverloaded()
+                   ? templateObject->Clone()
+                   : CloneOrNull(member->GetInternalInstance());
+      break;
+    }
+    default:
+      return;
+  }
+  info->memberInstances.SetItem(object, memberNr);
+  SetOwnershipCode(*info, memberNr, code);
+}
+
+void Interface::ReleaseMemberInstanceInfo(InstanceInfo* info, int memberNr) {
+  if (info == nullptr) return;
+  InterfaceMember* member = GetMember(memberNr);
+  if (member != nullptr && member->GetMemberCacheManager() != nullptr) {
+    member->GetMemberCacheManager()->InvalidateItem(info->classInstanceNr);
+  }
+  if (GetOwnershipCode(*info, memberNr) == kOwnershipOwned) {
+    delete static_cast<MemberInstance*>(
+        info->memberInstances.GetItem(memberNr));
+    info->memberInstances.SetItem(nullptr, memberNr);
+  }
+}
+
+void Interface::UpdateInstance(int interfaceInstanceNr, int memberNr) {
+  InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
+  if (info == nullptr) return;
+  ReleaseMemberInstanceInfo(info, memberNr);
+  AddItemInstanceToInstanceInfo(info, memberNr);
+}
+
+void Interface::UpdateInstances(int memberNr, int ownerId) {
+  if (memberNr < 0 || memberNr >= GetMemberCount()) return;
+  for (int nr = 0; nr < instances_.GetItemCount(); ++nr) {
+    InstanceInfo* info = GetInstanceInfo(nr);
+    if (info != nullptr && (ownerId == kNoOwner || info->ownerId == ownerId)) {
+      UpdateInstance(nr, memberNr);
+    }
+  }
+}
+
+void Interface::RemoveInstance(int interfaceInstanceNr) {
+  InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
+  if (info != nullptr) {
+    // Entries past the member list cannot be owned, but walking them too
+    // keeps the record from leaking whatever it was given.
+    const int count =
+        std::max(GetMemberCount(), info->memberInstances.GetItemCount());
+    for (int memberNr = 0; memberNr < count; ++memberNr) {
+      ReleaseMemberInstanceInfo(info, memberNr);
+    }
+    delete info;
+  }
+  if (interfaceInstanceNr < instances_.GetItemCount()) {
+    instances_.SetItem(nullptr, interfaceInstanceNr);
+  }
+}
+
+void Interface::RemoveItem(int memberNr) {
+  InterfaceMember* member = GetMember(memberNr);
+  if (member != nullptr) {
+    // The links lose the member's cache with it; they leave the list too,
+    // since a detached link can no longer find its way back to take itself
+    // out before it is destroyed.
+    for (int i = 0; i < cacheLinks_.GetItemCount(); ++i) {
+      auto* link = static_cast<InterfaceCacheLink*>(cacheLinks_.GetItem(i));
+      if (link != nullptr && link->GetMemberIndex() == memberNr) {
+        cacheLinks_.SetItem(nullptr, i);
+        link->SetCacheManager(nullptr);
+      }
+    }
+    delete member;
+  }
+  if (memberNr < 0 || memberNr >= GetMemberCount()) return;
+  members_.SetItem(nullptr, memberNr);
+  for (int nr = 0; nr < instances_.GetItemCount(); ++nr) {
+    InstanceInfo* info = GetInstanceInfo(nr);
+    if (info == nullptr) continue;
+    ReleaseMemberInstanceInfo(info, memberNr);
+    // Shared entries referred to the destroyed internal instance or to a
+    // template's object released in this same pass.
+    info->memberInstances.SetItem(nullptr, memberNr);
+  }
+}
+
+MemberInstance* Interface::GetInstanceInterfaceMember(int interfaceInstanceNr,
+                                                      int memberNr) {
+  InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
+  if (info == nullptr) return nullptr;
+  return static_cast<MemberInstance*>(info->memberInstances.GetItem(memberNr));
+}
+
+void Interface::CreateCacheLink(InterfaceCacheLink* link, int memberNr) {
+  if (link == nullptr) return;
+  InterfaceMember* member = GetMember(memberNr);
+  if (member == nullptr) return;
+  // A link holds one place in one list of links at a time.
+  if (link->GetCacheManager() != nullptr) link->ReleaseFromInterface();
+  link->SetIndex(cacheLinks_.AddItemOrNULL(link));
+  link->SetMemberIndex(memberNr);
+  link->SetCacheManager(member->GetMemberCacheManager());
+}
+
+void Interface::ReleaseCacheLink(InterfaceCacheLink* link) {
+  if (link == nullptr || link->GetIndex() == -1) return;
+  if (cacheLinks_.GetItem(link->GetIndex()) != link) return;
+  cacheLinks_.SetItem(nullptr, link->GetIndex());
+  link->SetCacheManager(nullptr);
+}
+
+void Interface::DoDependencyInit(Zel_List* dependencies) {
+  if (globalEngine == nullptr) return;
+  for (int memberNr = 0; memberNr < GetMemberCount(); ++memberNr) {
+    InterfaceMember* member = GetMember(memberNr);
+    if (member == nullptr || member->GetClassType() != kClassTypeChannel ||
+        member->GetInternalInstance() == nullptr) {
+      continue;
+    }
+    auto* channelMember =
+        dynamic_cast<IItemChannel*>(member->GetInternalInstance());
+    Zel_Channel* channel =
+        channelMember != nullptr ? channelMember->GetChannel() : nullptr;
+    if (channel == nullptr) continue;
+    globalEngine->errorMessage(channel->GetChannelType().typeGuid);
+    globalEngine->channelInternal.GetChannelDepenency(channel, dependencies);
+  }
+}

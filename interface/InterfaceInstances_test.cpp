@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <typeinfo>
+
+#include "cache/InterfaceCacheLink.h"
+#include "host/HostChannelTypes.h"
+#include "host/Zel_Channel.h"
+#include "interface/Interface.h"
+#include "interface/InterfaceMember.h"
+#include "members/IItemChannel.h"
+#include "members/IItemText.h"
+#include "members/IItemValue.h"
+#include "members/IItemVector.h"
+#include "testing/ModuleTest.h"
+
+namespace {
+
+// Item types used below.
+constexpr int kValuePerInstance = 1;
+constexpr int kValueShared = 2;
+constexpr int kTextPerInstance = 4;
+constexpr int kTextPerCombination = 5;
+constexpr int kVectorPerInstance = 9;
+constexpr int kVectorShared = 10;
+constexpr int kChannelShared = 11;
+
+constexpr int kTemplate = -2;  // owner id of an instance no combination owns
+
+class InterfaceInstancesTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    iface_ = AddInterface();
+  }
+
+  MemberInstance* ValueObject(int instanceNr, int memberNr) {
+    return iface_->GetInstanceInterfaceMember(instanceNr, memberNr);
+  }
+  IItemValue* Value(int instanceNr, int memberNr) {
+    return dynamic_cast<IItemValue*>(ValueObject(instanceNr, memberNr));
+  }
+  MemberInstance* Default(int memberNr) {
+    return iface_->GetMember(memberNr)->GetInternalInstance();
+  }
+  void SetDefaultValue(int memberNr, float value) {
+    static_cast<IItemValue*>(Default(memberNr))->SetValue(value);
+  }
+
+  Interface* iface_ = nullptr;
+};
+
+TEST_F(InterfaceInstancesTest, UnownedInstanceSharesOrCopiesByEnvironment) {
+  iface_->AddNewMember(kValueShared);
+  iface_->AddNewMember(kTextPerCombination);
+  iface_->AddNewMember(kVectorPerInstance);
+  static_cast<IItemText*>(Default(1))->SetText("default text");
+  static_cast<IItemVector*>(Default(2))->SetVector({1.0f, 2.0f, 3.0f});
+
+  const int nr = iface_->GetNewInstance(kTemplate, -1, -1);
+  ASSERT_EQ(nr, 0);
+  EXPECT_EQ(ValueObject(nr, 0), Default(0));
+  for (int memberNr : {1, 2}) {
+    MemberInstance* copy = ValueObject(nr, memberNr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, Default(memberNr));
+    EXPECT_EQ(typeid(*copy), typeid(*Default(memberNr)));
+  }
+  EXPECT_STREQ(static_cast<IItemText*>(ValueObject(nr, 1))->GetText(),
+               "default text");
+  EXPECT_EQ(static_cast<IItemVector*>(ValueObject(nr, 2))->GetVector().z, 3.0f);
+}
+
+TEST_F(InterfaceInstancesTest, OwnedInstanceTakesFromItsTemplate) {
+  iface_->AddNewMember(kTextPerCombination);
+  iface_->AddNewMember(kValuePerInstance);
+  SetDefaultValue(1, 1.0f);
+  const int templateNr = iface_->GetNewInstance(kTemplate, -1, -1);
+  Value(templateNr, 1)->SetValue(7.0f);
+
+  struct Case {
+    bool overloaded;
+    float expected;
+  } cases[] = {{false, 1.0f}, {true, 7.0f}};
+  for (const Case& c : cases) {
+    Value(templateNr, 1)->SetOverloaded(c.overloaded);
+    const int nr = iface_->GetNewInstance(7, templateNr, 3);
+    ASSERT_GE(nr, 0);
+    EXPECT_EQ(ValueObject(nr, 0), ValueObject(templateNr, 0));
+    ASSERT_NE(Value(nr, 1), nullptr);
+    EXPECT_NE(Value(nr, 1), Value(templateNr, 1));
+    EXPECT_EQ(Value(nr, 1)->GetValue(), c.expected)
+        << "overloaded " << c.overloaded;
+  }
+}
+
+TEST_F(InterfaceInstancesTest, OwnerNeedsATemplate) {
+  iface_->AddNewMember(kValueShared);
+  iface_->AddNewMember(kTextPerCombination);
+  iface_->AddNewMember(kValuePerInstance);
+
+  EXPECT_EQ(iface_->GetNewInstance(7, -1, 3), -1);
+  const int first = iface_->GetNewInstance(kTemplate, -1, -1);
+  EXPECT_EQ(first, 0);  // the refused instance took no number
+
+  // A template number without a record gives only the shared value.
+  const int orphan = iface_->GetNewInstance(7, 40, 3);
+  ASSERT_GE(orphan, 0);
+  EXPECT_EQ(ValueObject(orphan, 0), Default(0));
+  EXPECT_EQ(ValueObject(orphan, 1), nullptr);
+  EXPECT_EQ(ValueObject(orphan, 2), nullptr);
+}
+
+TEST_F(InterfaceInstancesTest, NewMemberHasValuesOnlyAfterAnUpdate) {
+  iface_->AddNewMember(kValueShared);
+  const int templateNr = iface_->GetNewInstance(kTemplate, -1, -1);
+  const int ownedNr = iface_->GetNewInstance(7, templateNr, 3);
+
+  const int memberNr =
+      iface_->AddNewMember(kValuePerInstance)->GetMemberIndexNr();
+  EXPECT_EQ(ValueObject(templateNr, memberNr), nullptr);
+  EXPECT_EQ(ValueObject(ownedNr, memberNr), nullptr);
+
+  iface_->UpdateInstances(memberNr, kTemplate);
+  EXPECT_NE(ValueObject(templateNr, memberNr), nullptr);
+  EXPECT_NE(ValueObject(ownedNr, memberNr), nullptr);
+}
+
+TEST_F(InterfaceInstancesTest, UpdatesReachOnlyTheOwnerAskedFor) {
+  iface_->AddNewMember(kValuePerInstance);
+  const int templateNr = iface_->GetNewInstance(kTemplate, -1, -1);
+  const int ofSeven = iface_->GetNewInstance(7, templateNr, 3);
+  const int ofEight = iface_->GetNewInstance(8, templateNr, 4);
+  SetDefaultValue(0, 5.0f);
+
+  iface_->UpdateInstances(0, 7);
+  EXPECT_EQ(Value(ofSeven, 0)->GetValue(), 5.0f);
+  EXPECT_EQ(Value(templateNr, 0)->GetValue(), 0.0f);
+  EXPECT_EQ(Value(ofEight, 0)->GetValue(), 0.0f);
+
+  iface_->UpdateInstances(0, kTemplate);
+  EXPECT_EQ(Value(templateNr, 0)->GetValue(), 5.0f);
+  EXPECT_EQ(Value(ofEight, 0)->GetValue(), 5.0f);
+
+  SetDefaultValue(0, 6.0f);
+  iface_->UpdateInstance(ofEight, 0);
+  EXPECT_EQ(Value(ofEight, 0)->GetValue(), 6.0f);
+  EXPECT_EQ(Value(ofSeven, 0)->GetValue(), 5.0f);
+}
+
+TEST_F(InterfaceInstancesTest, UpdatesOutsideTheMemberListDoNothing) {
+  iface_->AddNewMember(kValuePerInstance);
+  const int nr = iface_->GetNewInstance(kTemplate, -1, -1);
+  IItemValue* before = Value(nr, 0);
+  SetDefaultValue(0, 5.0f);
+  for (int memberNr : {-1, 1, 1000}) {
+    iface_->UpdateInstances(memberNr, kTemplate);
+    iface_->UpdateInstance(nr, memberNr);
+    EXPECT_EQ(Value(nr, 0), before) << "member " << memberNr;
+    EXPECT_EQ(before->GetValue(), 0.0f);
+    EXPECT_EQ(ValueObject(nr, memberNr), nullptr);
+  }
+  iface_->UpdateInstance(99, 0);  // no such instance
+}
+
+TEST_F(InterfaceInstancesTest, RemovedMemberLeavesNoValueAndNoLink) {
+  iface_->AddNewMember(kValuePerInstance);
+  iface_->AddNewMember(kVectorShared);
+  iface_->AddNewMember(kTextPerCombination);
+  const int templateNr = iface_->GetNewInstance(kTemplate, -1, -1);
+  const int ownedNr = iface_->GetNewInstance(7, templateNr, 3);
+  Value(ownedNr, 0)->SetValue(4.0f);
+  InterfaceCacheLink linkToRemoved;
+  InterfaceCacheLink linkToKept;
+  iface_->CreateCacheLink(&linkToRemoved, 1);
+  iface_->CreateCacheLink(&linkToKept, 0);
+
+  iface_->RemoveItem(1);  // shared: every entry referred to its default
+  iface_->RemoveItem(
+      2);  // per combination: the owned one shared the template's
+  for (int nr : {templateNr, ownedNr}) {
+    EXPECT_EQ(ValueObject(nr, 1), nullptr);
+    EXPECT_EQ(ValueObject(nr, 2), nullptr);
+  }
+  EXPECT_EQ(linkToRemoved.GetCacheManager(), nullptr);
+  EXPECT_EQ(linkToKept.GetCacheManager(),
+            iface_->GetMember(0)->GetMemberCacheManager());
+  EXPECT_EQ(iface_->GetMemberCount(), 3);
+  EXPECT_EQ(iface_->GetMember(0)->GetMemberIndexNr(), 0);
+  EXPECT_EQ(Value(ownedNr, 0)->GetValue(), 4.0f);
+
+  iface_->RemoveItem(1);  // again: nothing left to remove
+  iface_->RemoveItem(-1);
+  iface_->RemoveItem(50);
+  EXPECT_EQ(iface_->GetMemberCount(), 3);
+}
+
+// Changing a member's class type destroys the object that shared entries
+// refer to; whatever comes next must neither read nor destroy it again.
+TEST_F(InterfaceInstancesTest, ClassTypeChangeIsSafeWhateverFollows) {
+  const std::function<void(Interface*)> followUps[] = {
+      [](Interface* iface) { iface->UpdateInstances(0, kTemplate); },
+      [](Interface* iface) { iface->UpdateInstances(1, kTemplate); },
+      [](Interface* iface) { iface->RemoveItem(0); },
+      [](Interface* iface) { iface->RemoveInstance(0); },
+      [](Interface* iface) { iface->Release(); },
+  };
+  for (const auto& followUp : followUps) {
+    Interface* iface = AddInterface();
+    iface->AddNewMember(kValueShared);
+    iface->AddNewMember(kTextPerInstance);
+    const int templateNr = iface->GetNewInstance(kTemplate, -1, -1);
+    iface->GetNewInstance(7, templateNr, 3);
+    iface->GetMember(0)->SetClassType(kClassTypeVector);
+    iface->GetMember(1)->SetClassType(kClassTypeValue);
+    followUp(iface);
+    iface->GetNewInstance(7, templateNr, 4);
+    channel_->RemoveInterface(channel_->GetInterfaceCount() - 1);
+  }
+}
+
+TEST_F(InterfaceInstancesTest, UpdateAfterClassTypeChangeSharesTheNewDefault) {
+  iface_->AddNewMember(kValueShared);
+  const int nr = iface_->GetNewInstance(kTemplate, -1, -1);
+  iface_->GetMember(0)->SetClassType(kClassTypeVector);
+  iface_->UpdateInstances(0, kTemplate);
+  EXPECT_EQ(ValueObject(nr, 0), Default(0));
+  EXPECT_NE(dynamic_cast<IItemVector*>(ValueObject(nr, 0)), nullptr);
+}
+
+TEST_F(InterfaceInstancesTest, RemovedInstanceKeepsTheOthersNumbers) {
+  iface_->AddNewMember(kValuePerInstance);
+  const int first = iface_->GetNewInstance(kTemplate, -1, -1);
+  const int second = iface_->GetNewInstance(kTemplate, -1, -1);
+  Value(second, 0)->SetValue(2.0f);
+
+  iface_->RemoveInstance(first);
+  EXPECT_EQ(ValueObject(first, 0), nullptr);
+  EXPECT_EQ(Value(second, 0)->GetValue(), 2.0f);
+
+  for (int never : {first, -1, 57}) iface_->RemoveInstance(never);
+  EXPECT_EQ(Value(second, 0)->GetValue(), 2.0f);
+  EXPECT_EQ(iface_->GetNewInstance(kTemplate, -1, -1), 2);
+}
+
+TEST_F(InterfaceInstancesTest, ChannelMembersAddTheirChannelsToDependencies) {
+  iface_->AddNewMember(kValueShared);
+  iface_->AddNewMember(kChannelShared);  // holds no channel yet
+  Zel_List dependencies;
+  iface_->DoDependencyInit(&dependencies);
+  EXPECT_EQ(dependencies.GetItemCount(), 0);
+  EXPECT_TRUE(engine()->errorMessage.GetMessages().empty());
+
+  auto* channelMember = static_cast<IItemChannel*>(Default(1));
+  channelMember->SetChannelType(kDataChannelTypeGuid, -1);
+  ASSERT_NE(channelMember->GetChannel(), nullptr);
+  iface_->DoDependencyInit(&dependencies);
+  ASSERT_EQ(dependencies.GetItemCount(), 1);
+  EXPECT_EQ(dependencies.GetItem(0), channelMember->GetChannel());
+  const auto& messages = engine()->errorMessage.GetMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].form, DebugMessage::Form::kGuid);
+  EXPECT_EQ(messages[0].guid, kDataChannelTypeGuid);
+}
+
+TEST_F(InterfaceInstancesTest, CacheLinkHoldsOnePlaceAtATime) {
+  iface_->AddNewMember(kValueShared);
+  Interface* other = AddInterface();
+  other->AddNewMember(kValueShared);
+  other->AddNewMember(kValueShared);
+
+  InterfaceCacheLink link;
+  iface_->CreateCacheLink(nullptr, 0);
+  iface_->CreateCacheLink(&link, 1);  // empty slot
+  EXPECT_EQ(link.GetCacheManager(), nullptr);
+  EXPECT_EQ(link.GetIndex(), -1);
+  iface_->ReleaseCacheLink(&link);  // index -1: nothing
+
+  iface_->CreateCacheLink(&link, 0);
+  EXPECT_EQ(link.GetCacheManager(),
+            iface_->GetMember(0)->GetMemberCacheManager());
+  EXPECT_EQ(link.GetMemberIndex(), 0);
+  EXPECT_EQ(link.GetIndex(), 0);
+
+  other->CreateCacheLink(&link, 1);
+  EXPECT_EQ(link.GetCacheManager(),
+            other->GetMember(1)->GetMemberCacheManager());
+  EXPECT_EQ(link.GetMemberIndex(), 1);
+  iface_->ReleaseCacheLink(&link);  // not iface_'s link any more
+  EXPECT_NE(link.GetCacheManager(), nullptr);
+
+  other->ReleaseCacheLink(&link);
+  EXPECT_EQ(link.GetCacheManager(), nullptr);
+  EXPECT_EQ(link.GetMemberIndex(), 1);
+}
+
+}  // namespace

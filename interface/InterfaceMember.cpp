@@ -1,0 +1,133 @@
+#include "interface/InterfaceMember.h"
+
+#include "cache/InterfaceMemberCacheManager.h"
+#include "channel/InterfaceCreation.h"
+#include "host/EngineInterface.h"
+#include "interface/Interface.h"
+#include "members/IItemChannel.h"
+#include "members/IItemFunction.h"
+#include "members/IItemMatrix.h"
+#include "members/IItemText.h"
+#include "members/IItemValue.h"
+#include "members/IItemVector.h"
+
+namespace {
+
+constexpr size_t kMaxNameLength = 78;
+
+// Copies at most 78 characters and a terminator; null changes nothing.
+void CopyName(char* field, const char* name) {
+  if (name == nullptr) return;
+  size_t length = 0;
+  while (length < kMaxNameLength && name[length] != '\0') {
+    field[length] = name[length];
+    ++length;
+  }
+  field[length] = '\0';
+}
+
+}  // namespace
+
+InterfaceMember::InterfaceMember()
+    : internalInstance_(nullptr),
+      cacheManager_(nullptr),
+      interface_(nullptr),
+      memberIndexNr_(-1),
+      itemType_(-1),
+      envType_(-1),
+      classType_(-1),
+      name_(),
+      isMemberPrivate_(false) {
+  CopyName(name_, "No Name");
+  cacheManager_ = new InterfaceMemberCacheManager();
+  cacheManager_->SetInterfaceMember(this);
+}
+
+InterfaceMember::~InterfaceMember() {
+  delete cacheManager_;
+  cacheManager_ = nullptr;
+  delete internalInstance_;
+  internalInstance_ = nullptr;
+}
+
+int InterfaceMember::GetItemType() { return itemType_; }
+
+void InterfaceMember::SetItemType(int itemType) { itemType_ = itemType; }
+
+int InterfaceMember::GetEnvType() { return envType_; }
+
+void InterfaceMember::SetEnvType(int envType) { envType_ = envType; }
+
+int InterfaceMember::GetClassType() { return classType_; }
+
+void InterfaceMember::SetClassType(int classType) {
+  classType_ = classType;
+  delete internalInstance_;
+  internalInstance_ = nullptr;
+  // Cached values may be the object just destroyed; the next lookups go the
+  // long way, which checks the new class type.
+  if (cacheManager_ != nullptr) cacheManager_->ResetItems();
+
+  InterfaceCreation* owner =
+      interface_ != nullptr ? interface_->GetInterfaceCreation() : nullptr;
+  Zel_ChannelGroup* group =
+      owner != nullptr ? owner->GetChannelGroup() : nullptr;
+  if (group == nullptr) {
+    if (globalEngine != nullptr) {
+      globalEngine->errorMessage(
+          "error can't create class no channelgroup source!");
+    }
+    return;
+  }
+  internalInstance_ = CreateInstanceFromClassType(classType, group);
+}
+
+char* InterfaceMember::GetName() { return name_; }
+
+void InterfaceMember::SetName(const char* name) { CopyName(name_, name); }
+
+void InterfaceMember::SetInterfacePointer(Interface* iface) {
+  interface_ = iface;
+}
+
+Interface* InterfaceMember::GetInterfacePointer() { return interface_; }
+
+void InterfaceMember::SetMemberIndexNr(int memberIndexNr) {
+  memberIndexNr_ = memberIndexNr;
+}
+
+int InterfaceMember::GetMemberIndexNr() { return memberIndexNr_; }
+
+MemberInstance* InterfaceMember::CreateInstanceFromClassType(
+    int classType, Zel_ChannelGroup* group) {
+  switch (classType) {
+    case kClassTypeFunction:
+      return new IItemFunction();
+    case kClassTypeText:
+      return new IItemText();
+    case kClassTypeValue:
+      return new IItemValue();
+    case kClassTypeVector:
+      return new IItemVector();
+    case kClassTypeMatrix:
+      return new IItemMatrix();
+    case kClassTypeChannel:
+      return new IItemChannel(group);
+    default:
+      return nullptr;
+  }
+}
+
+MemberInstance* InterfaceMember::GetInternalInstance() {
+  return internalInstance_;
+}
+
+InterfaceMemberCacheManager* InterfaceMember::GetMemberCacheManager() {
+  return cacheManager_;
+}
+
+bool InterfaceMember::GetIsMemberPrivate() { return isMemberPrivate_; }
+
+void InterfaceMember::SetIsMemberPrivate(bool isPrivate) {
+  isMemberPrivate_ = isPrivate;
+}
