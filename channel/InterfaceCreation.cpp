@@ -1,0 +1,136 @@
+#include "channel/InterfaceCreation.h"
+
+#include <new>
+
+#include "channel/ModuleServices.h"
+#include "combination/InterfaceCombination.h"
+#include "host/ZelFileSaver.h"
+#include "interface/Interface.h"
+
+const GUID kInterfaceCreationTypeGuid = {
+    0x7E93C628,
+    0x1E42,
+    0x44C7,
+    {0xB2, 0x42, 0x35, 0x65, 0x00, 0x0C, 0x61, 0xD5}};
+
+namespace {
+
+// The type GUID as upper-case text without braces; saved with its
+// terminating zero as the first part of the metadata record.
+constexpr char kTypeGuidText[] = "7E93C628-1E42-44C7-B242-3565000C61D5";
+static_assert(sizeof(kTypeGuidText) == 37, "36 characters and a zero");
+
+}  // namespace
+
+InterfaceCreation::InterfaceCreation()
+    : registry_(FetchInterfaceRegistry()),
+      interfaceCreationGuid_{},
+      isDirty_(false) {
+  SetChannelName("InterfaceCreation");
+  CoCreateGuid(&interfaceCreationGuid_);
+}
+
+InterfaceCreation::~InterfaceCreation() { DestroyContents(); }
+
+void InterfaceCreation::DestroyContents() {
+  // Combinations first: their release removes their instances from the
+  // interfaces, which must still exist then.
+  for (int position = 0; position < combinations_.GetItemCount(); ++position) {
+    delete static_cast<InterfaceCombination*>(combinations_.GetItem(position));
+  }
+  combinations_.ReleaseItems();
+  for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
+    delete static_cast<Interface*>(interfaces_.GetItem(position));
+  }
+  interfaces_.ReleaseItems();
+}
+
+void InterfaceCreation::CallChannel() {}
+
+void InterfaceCreation::DoDependencyInit(Zel_List* dependencies) {
+  for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
+    Interface* iface = static_cast<Interface*>(interfaces_.GetItem(position));
+    if (iface != nullptr) iface->DoDependencyInit(dependencies);
+  }
+}
+
+void InterfaceCreation::AddMetaData(ZelFileSaver& saver) {
+  saver.SaveDataToFile(kTypeGuidText, sizeof(kTypeGuidText));
+  saver.SaveDataToFile(&interfaceCreationGuid_, sizeof(interfaceCreationGuid_));
+}
+
+InterfaceDef InterfaceCreation::CreateNewInterface() {
+  Interface* iface = new (std::nothrow) Interface();
+  if (iface == nullptr) return InterfaceDef();
+  iface->Initialize();
+  iface->SetInterfaceCreationGuid(interfaceCreationGuid_, this);
+  interfaces_.AddItemOrNULL(iface);
+  return iface->GetInterfaceDef();
+}
+
+int InterfaceCreation::GetInterfaceCount() {
+  return interfaces_.GetItemCount();
+}
+
+Interface* InterfaceCreation::GetInterface(int position) {
+  return static_cast<Interface*>(interfaces_.GetItem(position));
+}
+
+ClassDef InterfaceCreation::CreateNewInterfaceComb() {
+  InterfaceCombination* combination = new (std::nothrow) InterfaceCombination();
+  if (combination == nullptr) return ClassDef();
+  combination->Initialize();
+  combination->SetInterfaceCreationGuid(interfaceCreationGuid_, this);
+  combinations_.AddItemOrNULL(combination);
+  return combination->GetClassDef();
+}
+
+int InterfaceCreation::GetInterfaceClassCount() {
+  return combinations_.GetItemCount();
+}
+
+InterfaceCombination* InterfaceCreation::GetInterfaceComb(int position) {
+  return static_cast<InterfaceCombination*>(combinations_.GetItem(position));
+}
+
+void InterfaceCreation::CreateInstance(int position, ClassInstance* instance) {
+  InterfaceCombination* combination = GetInterfaceComb(position);
+  if (combination != nullptr) combination->CreateInstance(instance);
+}
+
+void InterfaceCreation::RemoveInterface(int position) {
+  Interface* iface = static_cast<Interface*>(interfaces_.GetItem(position));
+  if (iface == nullptr) return;
+  // A combination still holding the interface would point at it once it is
+  // destroyed, so this channel's combinations let it go first.
+  InterfaceDef def = iface->GetInterfaceDef();
+  for (int index = 0; index < combinations_.GetItemCount(); ++index) {
+    InterfaceCombination* combination = GetInterfaceComb(index);
+    if (combination == nullptr) continue;
+    for (int held = 0; held < combination->GetInterfaceCount(); ++held) {
+      if (combination->GetInterface(held) == iface) {
+        combination->RemoveInterface(&def);
+        break;
+      }
+    }
+  }
+  delete iface;
+  interfaces_.SetItem(nullptr, position);
+}
+
+void InterfaceCreation::RemoveInterfaceCombination(int position) {
+  InterfaceCombination* combination = GetInterfaceComb(position);
+  if (combination == nullptr) return;
+  delete combination;
+  combinations_.SetItem(nullptr, position);
+}
+
+GUID InterfaceCreation::GetInterfaceCreationGuid() {
+  return interfaceCreationGuid_;
+}
+
+bool InterfaceCreation::GetIfInterfaceGroupIsDirty() { return isDirty_; }
+
+void InterfaceCreation::SetIfInterfaceGroupIsDirty(bool isDirty) {
+  isDirty_ = isDirty;
+}

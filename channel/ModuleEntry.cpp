@@ -1,0 +1,43 @@
+#include "channel/ModuleEntry.h"
+
+#include <cstring>
+#include <new>
+
+#include "channel/InterfaceCreation.h"
+#include "host/ChannelType.h"
+
+namespace {
+
+// The module's channel type descriptor. The host's constructor builds it at
+// load; GetType fills the fields the module owns on every call.
+ChannelType channelType;
+
+constexpr char kTypeName[] = "InterfaceCreation";
+
+}  // namespace
+
+extern "C" {
+
+ChannelType* GetType() {
+  std::memset(channelType.typeName, 0, sizeof(channelType.typeName));
+  std::strncpy(channelType.typeName, kTypeName,
+               sizeof(channelType.typeName) - 1);
+  channelType.typeGuid = kInterfaceCreationTypeGuid;
+  channelType.typeGuid2 = kInterfaceCreationTypeGuid;
+  channelType.userCreatable = 1;
+  channelType.saveable = 1;
+  channelType.deprecated = 0;
+  return &channelType;
+}
+
+Zel_Channel* InitDLL() { return new (std::nothrow) InterfaceCreation(); }
+
+}  // extern "C"
+
+#if defined(_WIN32)
+// The module wants no per-thread attach and detach notifications.
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(module);
+  return TRUE;
+}
+#endif

@@ -1,0 +1,181 @@
+#include "combination/InterfaceCombination.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "channel/ModuleServices.h"
+#include "host/EngineInterface.h"
+#include "host/InterfaceRegistry.h"
+#include "interface/Interface.h"
+
+namespace {
+
+// Entries of hasInterfaceMemo_, stored as pointer-sized integers; an entry
+// never written reads as 0, "not yet known".
+constexpr intptr_t kMemoNotHeld = 1;
+constexpr intptr_t kMemoHeld = 2;
+
+bool SameInterfaceGuid(Interface* iface, const InterfaceDef& def) {
+  return iface != nullptr &&
+         iface->GetInterfaceDef().interfaceGuid == def.interfaceGuid;
+}
+
+}  // namespace
+
+InterfaceCombination::InterfaceCombination()
+    : uniqueId_(-1),
+      name_{},
+      registry_(FetchInterfaceRegistry()),
+      interfaceCreation_(nullptr),
+      guid_{},
+      interfaceCreationGuid_{},
+      isPrivate_(false) {
+  std::strcpy(name_, "No Name");
+  internalInstance_.index_ = -2;
+  CoCreateGuid(&guid_);
+}
+
+InterfaceCombination::~InterfaceCombination() { Release(); }
+
+void InterfaceCombination::Initialize() {
+  // A second registration would leave an entry naming this object behind.
+  if (uniqueId_ != -1 || registry_ == nullptr) return;
+  uniqueId_ = registry_->RegisterInterfaceComb(this);
+}
+
+void InterfaceCombination::Release() {
+  hasInterfaceMemo_.ReleaseItems();
+  for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
+    if (GetInterface(position) == nullptr) continue;
+    RemoveInterfaceInstance(&internalInstance_, position);
+    for (int index = 0; index < instances_.GetItemCount(); ++index) {
+      RemoveInterfaceInstance(GetRecord(index), position);
+    }
+    interfaces_.SetItem(nullptr, position);
+  }
+  for (int index = 0; index < instances_.GetItemCount(); ++index) {
+    RemoveInstance(index, false);
+  }
+  instances_.ReleaseItems();
+  uniqueId_ = -1;
+  if (registry_ != nullptr) registry_->UnregisterInterfaceComb(this);
+}
+
+int InterfaceCombination::GetUniqueId() { return uniqueId_; }
+
+char* InterfaceCombination::GetName() { return name_; }
+
+void InterfaceCombination::SetName(const char* name) {
+  if (name == nullptr) return;
+  std::memset(name_, 0, sizeof(name_));
+  std::strncpy(name_, name, sizeof(name_) - 1);
+}
+
+bool InterfaceCombination::AddInterface(InterfaceDef* def, int position) {
+  hasInterfaceMemo_.ReleaseItems();
+  if (def == nullptr) return false;
+  for (int held = 0; held < interfaces_.GetItemCount(); ++held) {
+    if (SameInterfaceGuid(GetInterface(held), *def)) return true;
+  }
+  // Overwriting an occupied position would orphan the instances of the
+  // interface standing there.
+  if (position < -1 || GetInterface(position) != nullptr) return false;
+
+  Interface* iface =
+      registry_ != nullptr ? registry_->ResolveInterface(def) : nullptr;
+  if (iface == nullptr) {
+    if (globalEngine == nullptr) return false;
+    globalEngine->warningMessage(
+        "We didn't find the interface the group that has our needed "
+        "interface definition is not found");
+    globalEngine->warningMessage("Class name ", name_);
+    return false;
+  }
+
+  if (position == -1) {
+    position = interfaces_.AddItemOrNULL(iface);
+  } else {
+    interfaces_.SetItem(iface, position);
+  }
+  internalInstance_.SetInterfaceInstance(position,
+                                         iface->GetNewInstance(-2, -1, -1));
+  for (int index = 0; index < instances_.GetItemCount(); ++index) {
+    ClassInstanceInfo* record = GetRecord(index);
+    if (record != nullptr) {
+      CreateInterfaceInstance(record, position, record->instanceNr_);
+    }
+  }
+  return true;
+}
+
+void InterfaceCombination::RemoveInterface(InterfaceDef* def) {
+  hasInterfaceMemo_.ReleaseItems();
+  if (def == nullptr) return;
+  for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
+    if (!SameInterfaceGuid(GetInterface(position), *def)) continue;
+    RemoveInterfaceInstance(&internalInstance_, position);
+    for (int index = 0; index < instances_.GetItemCount(); ++index) {
+      RemoveInterfaceInstance(GetRecord(index), position);
+    }
+    interfaces_.SetItem(nullptr, position);
+  }
+}
+
+int InterfaceCombination::GetInterfaceCount() {
+  return interfaces_.GetItemCount();
+}
+
+Interface* InterfaceCombination::GetInterface(int position) {
+  return static_cast<Interface*>(interfaces_.GetItem(position));
+}
+
+int InterfaceCombination::GetInstanceCount() {
+  return instances_.GetItemCount();
+}
+
+int InterfaceCombination::GetInternalInstanceNr(int position) {
+  return internalInstance_.GetInterfaceInstance(position);
+}
+
+bool InterfaceCombination::HasInterface(int interfaceUniqueId) {
+  if (interfaceUniqueId < 0) return false;
+  intptr_t known =
+      reinterpret_cast<intptr_t>(hasInterfaceMemo_.GetItem(interfaceUniqueId));
+  if (known == kMemoHeld) return true;
+  if (known == kMemoNotHeld) return false;
+  bool held = false;
+  for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
+    Interface* iface = GetInterface(position);
+    if (iface != nullptr && iface->GetUniqueId() == interfaceUniqueId) {
+      held = true;
+      break;
+    }
+  }
+  hasInterfaceMemo_.SetItem(
+      reinterpret_cast<void*>(held ? kMemoHeld : kMemoNotHeld),
+      interfaceUniqueId);
+  return held;
+}
+
+ClassDef InterfaceCombination::GetClassDef() {
+  ClassDef def;
+  def.interfaceCreationGuid = interfaceCreationGuid_;
+  def.classGuid = guid_;
+  return def;
+}
+
+void InterfaceCombination::SetInterfaceCreationGuid(GUID guid,
+                                                    InterfaceCreation* owner) {
+  interfaceCreationGuid_ = guid;
+  interfaceCreation_ = owner;
+}
+
+void InterfaceCombination::SetClassIsPrivate(bool isPrivate) {
+  isPrivate_ = isPrivate;
+}
+
+bool InterfaceCombination::GetClassIsPrivate() { return isPrivate_; }
+
+InterfaceCreation* InterfaceCombination::GetInterfaceCreation() {
+  return interfaceCreation_;
+}

@@ -1,0 +1,120 @@
+// Class instances of a combination: one record per class instance, holding
+// per position the number of its instance of that interface.
+#include <new>
+
+#include "combination/InterfaceCombination.h"
+#include "host/InterfaceRegistry.h"
+#include "interface/Interface.h"
+
+ClassInstanceInfo* InterfaceCombination::GetRecord(int instanceIndex) {
+  return static_cast<ClassInstanceInfo*>(instances_.GetItem(instanceIndex));
+}
+
+int InterfaceCombination::CreateInstance(ClassInstance* classInstance) {
+  ClassInstanceInfo* record = new (std::nothrow) ClassInstanceInfo();
+  if (record == nullptr) return -1;
+  record->skipSave_ = false;
+  record->index_ = instances_.AddItemOrNULL(record);
+  record->instanceNr_ = registry_ != nullptr
+                            ? registry_->RegisterClassInstance(
+                                  uniqueId_, record->index_, classInstance)
+                            : -1;
+  for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
+    if (GetInterface(position) != nullptr) {
+      CreateInterfaceInstance(record, position, record->instanceNr_);
+    }
+  }
+  return record->instanceNr_;
+}
+
+void InterfaceCombination::CreateInterfaceInstance(ClassInstanceInfo* info,
+                                                   int position,
+                                                   int instanceNr) {
+  Interface* iface = GetInterface(position);
+  if (iface == nullptr || info == nullptr) return;
+  int interfaceInstanceNr = iface->GetNewInstance(
+      uniqueId_, internalInstance_.GetInterfaceInstance(position), instanceNr);
+  info->SetInterfaceInstance(position, interfaceInstanceNr);
+}
+
+void InterfaceCombination::RemoveInterfaceInstance(ClassInstanceInfo* info,
+                                                   int position) {
+  Interface* iface = GetInterface(position);
+  if (iface == nullptr || info == nullptr) return;
+  int interfaceInstanceNr = info->GetInterfaceInstance(position);
+  if (interfaceInstanceNr >= 0) iface->RemoveInstance(interfaceInstanceNr);
+}
+
+void InterfaceCombination::RemoveInstance(int instanceIndex, bool flag) {
+  ClassInstanceInfo* record = GetRecord(instanceIndex);
+  if (record != nullptr) {
+    for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
+      RemoveInterfaceInstance(record, position);
+    }
+    if (registry_ != nullptr) {
+      registry_->UnregisterClassInstance(record->instanceNr_, flag);
+    }
+    delete record;
+  }
+  // Only an existing entry is cleared: one past the end would grow the list.
+  if (instanceIndex >= 0 && instanceIndex < instances_.GetItemCount()) {
+    instances_.SetItem(nullptr, instanceIndex);
+  }
+}
+
+int InterfaceCombination::GetInterfaceInstanceNr(int position,
+                                                 int instanceIndex) {
+  ClassInstanceInfo* record = GetRecord(instanceIndex);
+  return record != nullptr ? record->GetInterfaceInstance(position) : -1;
+}
+
+int InterfaceCombination::GetInstanceInterfaceNr(int instanceIndex,
+                                                 int position) {
+  return GetInterfaceInstanceNr(position, instanceIndex);
+}
+
+int InterfaceCombination::GetInterfaceInstanceNrById(int interfaceUniqueId,
+                                                     int instanceIndex) {
+  for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
+    Interface* iface = GetInterface(position);
+    if (iface != nullptr && iface->GetUniqueId() == interfaceUniqueId) {
+      return GetInterfaceInstanceNr(position, instanceIndex);
+    }
+  }
+  return -1;
+}
+
+MemberInstance* InterfaceCombination::GetInstanceInterfaceMember(
+    int interfaceUniqueId, int instanceIndex, int memberNr) {
+  if (registry_ != nullptr) {
+    registry_->NoteClassMemberAccess(interfaceUniqueId, instanceIndex,
+                                     memberNr);
+  }
+  ClassInstanceInfo* record = GetRecord(instanceIndex);
+  if (record == nullptr) return nullptr;
+  for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
+    Interface* iface = GetInterface(position);
+    if (iface != nullptr && iface->GetUniqueId() == interfaceUniqueId) {
+      return iface->GetInstanceInterfaceMember(
+          record->GetInterfaceInstance(position), memberNr);
+    }
+  }
+  return nullptr;
+}
+
+void InterfaceCombination::UpdateInstances(int position, int memberNr) {
+  Interface* iface = GetInterface(position);
+  if (iface != nullptr) iface->UpdateInstances(memberNr, uniqueId_);
+}
+
+void InterfaceCombination::UpdateInstance(int instanceIndex,
+                                          int interfaceUniqueId, int memberNr) {
+  ClassInstanceInfo* record = GetRecord(instanceIndex);
+  if (record == nullptr) return;
+  for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
+    Interface* iface = GetInterface(position);
+    if (iface != nullptr && iface->GetUniqueId() == interfaceUniqueId) {
+      iface->UpdateInstance(record->GetInterfaceInstance(position), memberNr);
+    }
+  }
+}
