@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "channel/ModuleServices.h"
+#include "combination/CombinationDirectory.h"
 #include "host/EngineInterface.h"
 #include "host/InterfaceRegistry.h"
 #include "interface/Interface.h"
@@ -33,9 +34,13 @@ InterfaceCombination::InterfaceCombination()
   std::strcpy(name_, "No Name");
   internalInstance_.index_ = -2;
   CoCreateGuid(&guid_);
+  CombinationDirectory::Add(this);
 }
 
-InterfaceCombination::~InterfaceCombination() { Release(); }
+InterfaceCombination::~InterfaceCombination() {
+  Release();
+  CombinationDirectory::Remove(this);
+}
 
 void InterfaceCombination::Initialize() {
   // A second registration would leave an entry naming this object behind.

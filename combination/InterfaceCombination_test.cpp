@@ -211,6 +211,29 @@ TEST_F(InterfaceCombinationTest, InterfaceOfAnotherGroup) {
   EXPECT_EQ(combination->GetInterface(0), nullptr);
 }
 
+TEST_F(InterfaceCombinationTest,
+       DestroyedForeignInterfaceLeavesItsCombinations) {
+  Zel_ChannelGroup* otherGroup = AddGroup("Other", 1);
+  Interface* foreign = ValueInterface(AddChannel(otherGroup));
+  const int foreignId = foreign->GetUniqueId();
+  InterfaceCombination* combination = NewCombination();
+  ASSERT_TRUE(Add(combination, ValueInterface()));
+  ASSERT_TRUE(Add(combination, foreign));
+  TestClassInstance instance;
+  instance.SetInstanceNr(combination->CreateInstance(&instance));
+
+  // The other group goes first, as a host may destroy groups in any order.
+  delete otherGroup;
+
+  EXPECT_EQ(combination->GetInterface(1), nullptr);
+  EXPECT_EQ(combination->GetInterfaceCount(), 2);
+  EXPECT_FALSE(combination->HasInterface(foreignId));
+  EXPECT_EQ(combination->GetInstanceInterfaceMember(foreignId, 0, 0), nullptr);
+  EXPECT_NE(combination->GetInstanceInterfaceMember(
+                combination->GetInterface(0)->GetUniqueId(), 0, 0),
+            nullptr);
+}
+
 TEST_F(InterfaceCombinationTest, RemoveInterfaceRemovesItsInstances) {
   InterfaceCombination* combination = NewCombination();
   Interface* removed = ValueInterface();

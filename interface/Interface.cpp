@@ -2,6 +2,7 @@
 
 #include "cache/InterfaceCacheLink.h"
 #include "channel/ModuleServices.h"
+#include "combination/CombinationDirectory.h"
 #include "host/InterfaceRegistry.h"
 #include "interface/InterfaceMember.h"
 
@@ -23,7 +24,11 @@ Interface::Interface()
   CoCreateGuid(&guid_);
 }
 
-Interface::~Interface() { Interface::Release(); }
+Interface::~Interface() {
+  // Combinations of other channels may still hold this interface.
+  CombinationDirectory::ReleaseInterface(this);
+  Interface::Release();
+}
 
 void Interface::Initialize() {
   if (registry_ != nullptr) uniqueId_ = registry_->RegisterInterface(this);
