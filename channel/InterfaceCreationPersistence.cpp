@@ -1,0 +1,161 @@
+// The channel's stream: after the base channel data, its GUID, then a first
+// pass with every interface and combination definition and a second pass
+// with their channel data, so that every definition (and every channel the
+// data refers to) exists before any channel data is read. Layout in
+// docs/module-format.md.
+#include <cstdint>
+
+#include "channel/InterfaceCreation.h"
+#include "combination/InterfaceCombination.h"
+#include "host/EngineInterface.h"
+#include "host/InterfaceRegistry.h"
+#include "host/ZelFileLoader.h"
+#include "host/ZelFileSaver.h"
+#include "host/Zel_ChannelGroup.h"
+#include "interface/Interface.h"
+
+namespace {
+
+// Reads a count block when its tag is next; otherwise `count` stays. Every
+// position takes at least one 4-byte tag, so a count beyond what the
+// remaining bytes can hold is damage: cut down and reported (false).
+bool ReadPositionCount(ZelFileLoader& loader, const char* tag, int* count) {
+  int32_t stored = 0;
+  if (!loader.ReadTaggedInt32(tag, &stored)) return true;
+  if (stored < 0) stored = 0;
+  const uint64_t most = loader.GetRemainingBytes() / 4;
+  if (static_cast<uint64_t>(stored) > most) {
+    globalEngine->errorMessage("Stream damaged: count larger than the data");
+    *count = static_cast<int>(most);
+    return false;
+  }
+  *count = stored;
+  return true;
+}
+
+}  // namespace
+
+bool InterfaceCreation::SaveChannel(ZelFileSaver& saver) {
+  if (!Zel_Channel::SaveChannel(saver)) return false;
+  saver.SaveTaggedGuid("INID", interfaceCreationGuid_);
+
+  const int interfaceCount = interfaces_.GetItemCount();
+  saver.SaveTaggedInt32("ICIC", interfaceCount);
+  for (int i = 0; i < interfaceCount; ++i) {
+    Interface* iface = GetInterface(i);
+    if (iface == nullptr) {
+      saver.SaveTag("ICNO");
+      continue;
+    }
+    saver.SaveTag("ICIT");
+    iface->SaveInterface(&saver);
+  }
+  const int combinationCount = combinations_.GetItemCount();
+  saver.SaveTaggedInt32("ICCC", combinationCount);
+  for (int j = 0; j < combinationCount; ++j) {
+    InterfaceCombination* combination = GetInterfaceComb(j);
+    if (combination == nullptr) {
+      saver.SaveTag("ICN2");
+      continue;
+    }
+    saver.SaveTag("ICI2");
+    combination->SaveInterfaceComb(&saver);
+  }
+
+  saver.SaveTaggedInt32("ICI2", interfaceCount);
+  for (int i = 0; i < interfaceCount; ++i) {
+    Interface* iface = GetInterface(i);
+    if (iface == nullptr) {
+      saver.SaveTag("ICNO");
+      continue;
+    }
+    saver.SaveTag("ICIT");
+    iface->SaveInterfaceChannelData(&saver);
+  }
+  for (int j = 0; j < combinationCount; ++j) {
+    InterfaceCombination* combination = GetInterfaceComb(j);
+    if (combination == nullptr) {
+      saver.SaveTag("ICN2");
+      continue;
+    }
+    saver.SaveTag("ICI2");
+    combination->SaveInterfaceCombChannelData(&saver);
+  }
+  isDirty_ = false;
+  return true;
+}
+
+bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
+                                    Zel_ChannelGroup* group) {
+  if (!Zel_Channel::LoadChannel(loader, group)) return false;
+  // Loading stores every entry at its saved position: whatever the channel
+  // held before would be overwritten without being destroyed.
+  DestroyContents();
+  loader.ReadTaggedGuid("INID", &interfaceCreationGuid_);
+
+  int interfaceCount = 0;
+  bool intact = ReadPositionCount(loader, "ICIC", &interfaceCount);
+  for (int i = 0; i < interfaceCount; ++i) {
+    if (loader.GetInfoIfTag("ICIT")) {
+      auto* iface = new Interface();
+      iface->Initialize();
+      iface->SetInterfaceCreationGuid(interfaceCreationGuid_, this);
+      interfaces_.SetItem(iface, i);
+      iface->LoadInterface(&loader, group);
+    } else if (!loader.GetInfoIfTag("ICNO")) {
+      globalEngine->errorMessage("ERROR LoadInterface", loader.GetBuffer());
+    }
+  }
+
+  int combinationCount = 0;
+  intact = ReadPositionCount(loader, "ICCC", &combinationCount) && intact;
+  for (int j = 0; j < combinationCount; ++j) {
+    if (loader.GetInfoIfTag("ICI2")) {
+      auto* combination = new InterfaceCombination();
+      combination->Initialize();
+      combination->SetInterfaceCreationGuid(interfaceCreationGuid_, this);
+      combinations_.SetItem(combination, j);
+      if (group != nullptr && group->GetChannelGroupFileName() != nullptr &&
+          registry_ != nullptr) {
+        registry_->SetLoadingGroup(group->GetChannelGroupFileName(),
+                                   group->GetUniqueGroupGuid());
+      }
+      if (!combination->LoadInterfaceComb(&loader, group)) return false;
+    } else {
+      loader.GetInfoIfTag("ICN2");
+    }
+  }
+
+  // The second pass repeats the interface count; without it the first
+  // count stands.
+  intact = ReadPositionCount(loader, "ICI2", &interfaceCount) && intact;
+  for (int i = 0; i < interfaceCount; ++i) {
+    Interface* iface = GetInterface(i);
+    if (loader.GetInfoIfTag("ICIT")) {
+      // A damaged stream may mark a position whose definition is missing.
+      if (iface == nullptr) {
+        globalEngine->errorMessage("ERROR LoadInterfaceChannelData", i);
+        return false;
+      }
+      iface->LoadInterfaceChannelData(&loader, group);
+    } else if (!loader.GetInfoIfTag("ICNO")) {
+      globalEngine->errorMessage("ERROR LoadInterfaceChannelData", i);
+      if (iface != nullptr) {
+        globalEngine->errorMessage("interfacename", iface->GetName());
+      }
+      return false;
+    }
+  }
+  for (int j = 0; j < combinationCount; ++j) {
+    if (loader.GetInfoIfTag("ICI2")) {
+      // A position whose definition is missing is passed over.
+      InterfaceCombination* combination = GetInterfaceComb(j);
+      if (combination != nullptr) {
+        combination->LoadInterfaceCombChannelData(&loader, group);
+      }
+    } else {
+      loader.GetInfoIfTag("ICN2");
+    }
+  }
+  return intact;
+}

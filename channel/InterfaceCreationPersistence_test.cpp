@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "channel/InterfaceCreation.h"
+#include "combination/InterfaceCombination.h"
+#include "host/ZelFileLoader.h"
+#include "host/ZelFileSaver.h"
+#include "host/Zel_ChannelGroup.h"
+#include "interface/Interface.h"
+#include "interface/InterfaceMember.h"
+#include "testing/ModuleTest.h"
+#include "testing/StreamBuilder.h"
+
+namespace {
+
+constexpr int kValuePerInstance = 1;  // item types
+constexpr int kVectorPerInstance = 9;
+
+Bytes Join(Bytes head, const Bytes& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+class ChannelPersistenceTest : public ModuleTest {
+ protected:
+  Bytes Save(InterfaceCreation* channel) {
+    return SaveToBytes([&](ZelFileSaver* saver) {
+      ASSERT_TRUE(channel->SaveChannel(*saver));
+    });
+  }
+  Bytes BaseData(InterfaceCreation* channel) {
+    return SaveToBytes([&](ZelFileSaver* saver) {
+      channel->Zel_Channel::SaveChannel(*saver);
+    });
+  }
+  // A fresh channel in a group of its own, loaded from the bytes.
+  InterfaceCreation* Load(const Bytes& bytes, bool* loaded) {
+    Zel_ChannelGroup* group = AddGroup("Loaded");
+    InterfaceCreation* channel = AddChannel(group);
+    BytesLoader loader(bytes);
+    *loaded = channel->LoadChannel(*loader, group);
+    return channel;
+  }
+  // One interface with a value and a vector member, and one combination
+  // holding it.
+  void MakeSmallProject() {
+    Interface* iface = AddInterface();
+    iface->SetName("Shape");
+    iface->AddNewMember(kValuePerInstance)->SetName("size");
+    iface->AddNewMember(kVectorPerInstance)->SetName("offset");
+    channel_->CreateNewInterfaceComb();
+    InterfaceCombination* combination = channel_->GetInterfaceComb(0);
+    combination->SetName("Solid");
+    InterfaceDef def = iface->GetInterfaceDef();
+    ASSERT_TRUE(combination->AddInterface(&def, -1));
+  }
+};
+
+TEST_F(ChannelPersistenceTest, EmptyChannelWritesGuidAndThreeZeroCounts) {
+  Bytes expected = Join(BaseData(channel_),
+                        StreamBuilder()
+                            .Guid("INID", channel_->GetInterfaceCreationGuid())
+                            .Int32("ICIC", 0)
+                            .Int32("ICCC", 0)
+                            .Int32("ICI2", 0)
+                            .bytes());
+  EXPECT_EQ(Save(channel_), expected);
+}
+
+TEST_F(ChannelPersistenceTest, OneInterfaceAndOneCombinationLayout) {
+  MakeSmallProject();
+  Interface* iface = channel_->GetInterface(0);
+  InterfaceCombination* combination = channel_->GetInterfaceComb(0);
+  Bytes definition =
+      SaveToBytes([&](ZelFileSaver* saver) { iface->SaveInterface(saver); });
+  Bytes interfaceChannelData = SaveToBytes(
+      [&](ZelFileSaver* saver) { iface->SaveInterfaceChannelData(saver); });
+  Bytes combinationDefinition = SaveToBytes(
+      [&](ZelFileSaver* saver) { combination->SaveInterfaceComb(saver); });
+  Bytes combinationChannelData = SaveToBytes([&](ZelFileSaver* saver) {
+    combination->SaveInterfaceCombChannelData(saver);
+  });
+
+  Bytes expected = Join(BaseData(channel_),
+                        StreamBuilder()
+                            .Guid("INID", channel_->GetInterfaceCreationGuid())
+                            .Int32("ICIC", 1)
+                            .Tag("ICIT")
+                            .Raw(definition)
+                            .Int32("ICCC", 1)
+                            .Tag("ICI2")
+                            .Raw(combinationDefinition)
+                            .Int32("ICI2", 1)
+                            .Tag("ICIT")
+                            .Raw(interfaceChannelData)
+                            .Tag("ICI2")
+                            .Raw(combinationChannelData)
+                            .bytes());
+  EXPECT_EQ(Save(channel_), expected);
+}
+
+TEST_F(ChannelPersistenceTest, HolesAreMarkedInBothPassesAndRestored) {
+  for (int i = 0; i < 3; ++i) AddInterface()->SetName("Part");
+  for (int i = 0; i < 3; ++i) channel_->CreateNewInterfaceComb();
+  channel_->RemoveInterface(1);
+  channel_->RemoveInterfaceCombination(1);
+  Bytes saved = Save(channel_);
+
+  auto definition = [&](int position) {
+    return SaveToBytes([&](ZelFileSaver* saver) {
+      channel_->GetInterface(position)->SaveInterface(saver);
+    });
+  };
+  auto channelData = [&](int position) {
+    return SaveToBytes([&](ZelFileSaver* saver) {
+      channel_->GetInterface(position)->SaveInterfaceChannelData(saver);
+    });
+  };
+  auto combination = [&](int position, bool definitionPass) {
+    return SaveToBytes([&](ZelFileSaver* saver) {
+      InterfaceCombination* entry = channel_->GetInterfaceComb(position);
+      if (definitionPass) {
+        entry->SaveInterfaceComb(saver);
+      } else {
+        entry->SaveInterfaceCombChannelData(saver);
+      }
+    });
+  };
+  Bytes expected = Join(BaseData(channel_),
+                        StreamBuilder()
+                            .Guid("INID", channel_->GetInterfaceCreationGuid())
+                            .Int32("ICIC", 3)
+                            .Tag("ICIT")
+                            .Raw(definition(0))
+                            .Tag("ICNO")
+                            .Tag("ICIT")
+                            .Raw(definition(2))
+                            .Int32("ICCC", 3)
+                            .Tag("ICI2")
+                            .Raw(combination(0, true))
+                            .Tag("ICN2")
+                            .Tag("ICI2")
+                            .Raw(combination(2, true))
+                            .Int32("ICI2", 3)
+                            .Tag("ICIT")
+                            .Raw(channelData(0))
+                            .Tag("ICNO")
+                            .Tag("ICIT")
+                            .Raw(channelData(2))
+                            .Tag("ICI2")
+                            .Raw(combination(0, false))
+                            .Tag("ICN2")
+                            .Tag("ICI2")
+                            .Raw(combination(2, false))
+                            .bytes());
+  EXPECT_EQ(saved, expected);
+
+  bool loaded = false;
+  InterfaceCreation* copy = Load(saved, &loaded);
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(copy->GetInterfaceCreationGuid(),
+            channel_->GetInterfaceCreationGuid());
+  ASSERT_EQ(copy->GetInterfaceCount(), 3);
+  EXPECT_NE(copy->GetInterface(0), nullptr);
+  EXPECT_EQ(copy->GetInterface(1), nullptr);
+  EXPECT_NE(copy->GetInterface(2), nullptr);
+  ASSERT_EQ(copy->GetInterfaceClassCount(), 3);
+  EXPECT_NE(copy->GetInterfaceComb(0), nullptr);
+  EXPECT_EQ(copy->GetInterfaceComb(1), nullptr);
+  EXPECT_NE(copy->GetInterfaceComb(2), nullptr);
+}
+
+TEST_F(ChannelPersistenceTest, TrailingHolesAreNotRestored) {
+  AddInterface();
+  AddInterface();
+  channel_->CreateNewInterfaceComb();
+  channel_->CreateNewInterfaceComb();
+  channel_->RemoveInterface(1);
+  channel_->RemoveInterfaceCombination(1);
+
+  bool loaded = false;
+  InterfaceCreation* copy = Load(Save(channel_), &loaded);
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(copy->GetInterfaceCount(), 1);
+  EXPECT_EQ(copy->GetInterfaceClassCount(), 1);
+}
+
+TEST_F(ChannelPersistenceTest, SavingClearsTheDirtyFlagLoadingKeepsIt) {
+  channel_->SetIfInterfaceGroupIsDirty(true);
+  Bytes saved = Save(channel_);
+  EXPECT_FALSE(channel_->GetIfInterfaceGroupIsDirty());
+
+  for (bool dirty : {false, true}) {
+    Zel_ChannelGroup* group = AddGroup("Loaded");
+    InterfaceCreation* copy = AddChannel(group);
+    copy->SetIfInterfaceGroupIsDirty(dirty);
+    BytesLoader loader(saved);
+    EXPECT_TRUE(copy->LoadChannel(*loader, group));
+    EXPECT_EQ(copy->GetIfInterfaceGroupIsDirty(), dirty);
+  }
+}
+
+TEST_F(ChannelPersistenceTest, StreamWithoutGuidKeepsTheNewOne) {
+  Bytes stream = Join(BaseData(channel_), StreamBuilder()
+                                              .Int32("ICIC", 0)
+                                              .Int32("ICCC", 0)
+                                              .Int32("ICI2", 0)
+                                              .bytes());
+  Zel_ChannelGroup* group = AddGroup("Loaded");
+  InterfaceCreation* copy = AddChannel(group);
+  GUID fresh = copy->GetInterfaceCreationGuid();
+  BytesLoader loader(stream);
+  EXPECT_TRUE(copy->LoadChannel(*loader, group));
+  EXPECT_EQ(copy->GetInterfaceCreationGuid(), fresh);
+  EXPECT_EQ(loader.remaining(), 0u);
+}
+
+TEST_F(ChannelPersistenceTest, UnexpectedTagsAtInterfacePositions) {
+  Bytes head = Join(BaseData(channel_),
+                    StreamBuilder()
+                        .Guid("INID", channel_->GetInterfaceCreationGuid())
+                        .Int32("ICIC", 2)
+                        .Tag("XXXX")
+                        .Tag("XXXX")
+                        .bytes());
+  bool loaded = true;
+  Load(head, &loaded);
+  // Nothing is consumed, so both positions meet the same tag.
+  std::vector<std::string> texts = Texts(engine()->errorMessage);
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "ERROR LoadInterface");
+  EXPECT_EQ(texts[1], "ERROR LoadInterface");
+
+  // The channel-data pass stops at a tag it does not know.
+  engine()->errorMessage.Clear();
+  Bytes stream = Join(BaseData(channel_), StreamBuilder()
+                                              .Int32("ICIC", 1)
+                                              .Tag("ICNO")
+                                              .Int32("ICCC", 0)
+                                              .Int32("ICI2", 1)
+                                              .Tag("XXXX")
+                                              .bytes());
+  Load(stream, &loaded);
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(Lines(engine()->errorMessage),
+            (std::vector<std::string>{"ERROR LoadInterfaceChannelData 0"}));
+}
+
+TEST_F(ChannelPersistenceTest, MarkedPositionWithoutEntry) {
+  // The second count promises more interfaces than the first pass made.
+  Bytes interfaceStream = Join(BaseData(channel_), StreamBuilder()
+                                                       .Int32("ICIC", 0)
+                                                       .Int32("ICCC", 0)
+                                                       .Int32("ICI2", 2)
+                                                       .Tag("ICIT")
+                                                       .Tag("ICIT")
+                                                       .bytes());
+  bool loaded = true;
+  Load(interfaceStream, &loaded);
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(Lines(engine()->errorMessage),
+            (std::vector<std::string>{"ERROR LoadInterfaceChannelData 0"}));
+
+  // A combination position marked in the second pass only is passed over.
+  Bytes combinationStream = Join(BaseData(channel_), StreamBuilder()
+                                                         .Int32("ICIC", 0)
+                                                         .Int32("ICCC", 1)
+                                                         .Tag("ICN2")
+                                                         .Int32("ICI2", 0)
+                                                         .Tag("ICI2")
+                                                         .bytes());
+  InterfaceCreation* copy = Load(combinationStream, &loaded);
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(copy->GetInterfaceComb(0), nullptr);
+}
+
+TEST_F(ChannelPersistenceTest, CountsLargerThanTheDataAreCut) {
+  const int32_t huge = 1 << 30;
+  for (const char* countTag : {"ICIC", "ICCC", "ICI2"}) {
+    SCOPED_TRACE(countTag);
+    engine()->errorMessage.Clear();
+    StreamBuilder stream;
+    stream.Guid("INID", channel_->GetInterfaceCreationGuid());
+    for (const char* tag : {"ICIC", "ICCC", "ICI2"}) {
+      stream.Int32(tag, std::string(tag) == countTag ? huge : 0);
+    }
+    bool loaded = true;
+    InterfaceCreation* copy =
+        Load(Join(BaseData(channel_), stream.bytes()), &loaded);
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(engine()->errorMessage.Contains(
+        "Stream damaged: count larger than the data"));
+    EXPECT_LE(copy->GetInterfaceCount(), 1);
+    EXPECT_LE(copy->GetInterfaceClassCount(), 1);
+  }
+}
+
+TEST_F(ChannelPersistenceTest, CombinationThatFailsStopsTheLoad) {
+  // The combination names an interface no loaded group defines.
+  InterfaceDef unknown;
+  CoCreateGuid(&unknown.interfaceGuid);
+  Bytes stream =
+      Join(BaseData(channel_), StreamBuilder()
+                                   .Int32("ICIC", 0)
+                                   .Int32("ICCC", 2)
+                                   .Tag("ICI2")
+                                   .Guid("ICID", unknown.interfaceGuid)
+                                   .Bool("ICPC", false)
+                                   .Text("IIIN", "Lost", 79)
+                                   .Int32("ICIC", 1)
+                                   .Tag("ICID")
+                                   .Block(&unknown, sizeof(unknown))
+                                   .Tag("ICN2")
+                                   .Int32("ICI2", 0)
+                                   .bytes());
+  bool loaded = true;
+  InterfaceCreation* copy = Load(stream, &loaded);
+  EXPECT_FALSE(loaded);
+  EXPECT_TRUE(engine()->traceMessage.Contains("Error interface not found!"));
+  EXPECT_EQ(copy->GetInterfaceClassCount(), 1);
+  ASSERT_NE(copy->GetInterfaceComb(0), nullptr);
+  EXPECT_STREQ(copy->GetInterfaceComb(0)->GetName(), "Lost");
+}
+
+TEST_F(ChannelPersistenceTest, LoadingIntoAFilledChannelReplacesItsContents) {
+  MakeSmallProject();
+  Bytes saved = Save(channel_);
+  // The original goes, so that the loaded combination finds the loaded
+  // interface rather than the one it was saved with.
+  channel_->RemoveInterfaceCombination(0);
+  channel_->RemoveInterface(0);
+  Zel_ChannelGroup* group = AddGroup("Loaded");
+  InterfaceCreation* copy = AddChannel(group);
+  for (int i = 0; i < 3; ++i) AddInterface(copy);
+  copy->CreateNewInterfaceComb();
+  copy->CreateNewInterfaceComb();
+  const int registeredBefore = registry()->GetRegisteredInterfaceCount();
+
+  BytesLoader loader(saved);
+  EXPECT_TRUE(copy->LoadChannel(*loader, group));
+  EXPECT_EQ(copy->GetInterfaceCount(), 1);
+  EXPECT_EQ(copy->GetInterfaceClassCount(), 1);
+  EXPECT_EQ(registry()->GetRegisteredInterfaceCount(), registeredBefore - 2);
+  EXPECT_EQ(copy->GetInterfaceComb(0)->GetInterface(0), copy->GetInterface(0));
+}
+
+TEST_F(ChannelPersistenceTest, EveryTruncationLoadsAPrefixOrFails) {
+  MakeSmallProject();
+  AddInterface()->AddNewMember(kValuePerInstance);
+  channel_->RemoveInterface(0);
+  AddInterface()->SetName("Last");
+  Bytes saved = Save(channel_);
+  Bytes base = BaseData(channel_);
+  for (size_t length = base.size(); length < saved.size(); ++length) {
+    SCOPED_TRACE(length);
+    Zel_ChannelGroup* group = AddGroup("Cut");
+    InterfaceCreation* copy = AddChannel(group);
+    BytesLoader loader(Bytes(saved.begin(), saved.begin() + length));
+    copy->LoadChannel(*loader, group);
+    EXPECT_LE(copy->GetInterfaceCount(), channel_->GetInterfaceCount());
+    EXPECT_LE(copy->GetInterfaceClassCount(),
+              channel_->GetInterfaceClassCount());
+    group->RemoveChannel(0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+// A combination's saved forms: its definition with the internal instance of
+// every interface it holds, the channel data of those internal instances,
+// and single class instances for the modules that hold them. Layouts in
+// docs/module-format.md.
+#include <cstdint>
+
+#include "combination/InterfaceCombination.h"
+#include "host/ClassInstance.h"
+#include "host/EngineInterface.h"
+#include "host/InterfaceRegistry.h"
+#include "host/ZelFileLoader.h"
+#include "host/ZelFileSaver.h"
+#include "interface/Interface.h"
+
+namespace {
+
+// Reads the "ICIC" position count when it is next; otherwise `count` stays.
+// Every position takes at least one 4-byte tag, so a count beyond what the
+// remaining bytes can hold is damage: cut down and reported (false).
+bool ReadPositionCount(ZelFileLoader* loader, int* count) {
+  int32_t stored = 0;
+  if (!loader->ReadTaggedInt32("ICIC", &stored)) return true;
+  if (stored < 0) stored = 0;
+  const uint64_t most = loader->GetRemainingBytes() / 4;
+  if (static_cast<uint64_t>(stored) > most) {
+    globalEngine->errorMessage("Stream damaged: count larger than the data");
+    *count = static_cast<int>(most);
+    return false;
+  }
+  *count = stored;
+  return true;
+}
+
+// The position's InterfaceDef, and the interface's signature so that the
+// reader can tell which stored values still fit.
+void SaveInterfaceHead(ZelFileSaver* saver, Interface* iface) {
+  InterfaceDef def = iface->GetInterfaceDef();
+  saver->SaveTaggedBlock("ICID", &def, sizeof(def));
+  saver->SaveTag("ICSI");
+  iface->SaveInterfaceSignature(saver, false);
+}
+
+}  // namespace
+
+void InterfaceCombination::SaveInterfaceComb(ZelFileSaver* saver) {
+  if (saver == nullptr) return;
+  saver->SaveTaggedGuid("ICID", guid_);
+  saver->SaveTaggedBool("ICPC", isPrivate_);
+  saver->SaveTaggedBlock("IIIN", name_, sizeof(name_));
+  const int count = interfaces_.GetItemCount();
+  saver->SaveTaggedInt32("ICIC", count);
+  for (int p = 0; p < count; ++p) {
+    Interface* iface = GetInterface(p);
+    if (iface == nullptr) {
+      saver->SaveTag("ICNI");
+      continue;
+    }
+    SaveInterfaceHead(saver, iface);
+    iface->SaveInstance(saver, GetInternalInstanceNr(p), false);
+  }
+}
+
+bool InterfaceCombination::LoadInterfaceComb(ZelFileLoader* loader,
+                                             Zel_ChannelGroup* group) {
+  if (loader == nullptr) return false;
+  // Without a stored GUID the fresh one of the constructor stays.
+  GUID storedGuid = {};
+  if (loader->ReadTaggedGuid("ICID", &storedGuid)) {
+    ClassDef def;
+    def.classGuid = storedGuid;
+    InterfaceCombination* clash =
+        registry_ != nullptr ? registry_->FindInterfaceComb(&def) : nullptr;
+    if (clash != nullptr && clash != this) {
+      CoCreateGuid(&guid_);
+      globalEngine->warningMessage(
+          "The channel group was loaded with the same interface as an already "
+          "loaded channelgroup");
+    } else {
+      guid_ = storedGuid;
+    }
+  }
+  loader->ReadTaggedBool("ICPC", &isPrivate_);
+  loader->ReadTaggedText("IIIN", name_, sizeof(name_));
+
+  int count = interfaces_.GetItemCount();
+  const bool countIntact = ReadPositionCount(loader, &count);
+  for (int p = 0; p < count; ++p) {
+    if (!loader->GetInfoIfTag("ICID")) {
+      // Nothing consumed: every further position would meet the same bytes.
+      if (!loader->GetInfoIfTag("ICNI")) break;
+      continue;
+    }
+    InterfaceDef def;
+    loader->ReadBlock(&def, sizeof(def));
+    if (IsZeroGuid(def.interfaceGuid)) continue;
+    if (!AddInterface(&def, p)) {
+      globalEngine->traceMessage("Error interface not found!", name_);
+      return false;
+    }
+    Interface* iface = GetInterface(p);
+    if (iface == nullptr) {
+      globalEngine->traceMessage("Error interface not found!", name_);
+      continue;
+    }
+    Zel_List* signature = loader->GetInfoIfTag("ICSI")
+                              ? iface->LoadInterfaceSignature(loader, group)
+                              : nullptr;
+    iface->LoadInstance(loader, GetInternalInstanceNr(p), group, signature);
+    iface->ReleaseSignature(signature);
+  }
+  return countIntact;
+}
+
+void InterfaceCombination::SaveInterfaceCombChannelData(ZelFileSaver* saver) {
+  if (saver == nullptr) return;
+  const int count = interfaces_.GetItemCount();
+  saver->SaveTaggedInt32("ICIC", count);
+  for (int p = 0; p < count; ++p) {
+    Interface* iface = GetInterface(p);
+    if (iface == nullptr) {
+      saver->SaveTag("ICNI");
+      continue;
+    }
+    SaveInterfaceHead(saver, iface);
+    iface->SaveInstanceChannelData(saver, GetInternalInstanceNr(p));
+  }
+}
+
+void InterfaceCombination::LoadInterfaceCombChannelData(
+    ZelFileLoader* loader, Zel_ChannelGroup* group) {
+  if (loader == nullptr) return;
+  int count = interfaces_.GetItemCount();
+  ReadPositionCount(loader, &count);
+  for (int p = 0; p < count; ++p) {
+    Interface* iface = GetInterface(p);
+    if (iface == nullptr || !loader->GetInfoIfTag("ICID")) {
+      // Past the last position nothing but a marker can be read, so a
+      // damaged count does not make every combination walk the whole data.
+      if (!loader->GetInfoIfTag("ICNI") && p >= interfaces_.GetItemCount()) {
+        break;
+      }
+      continue;
+    }
+    InterfaceDef def;
+    loader->ReadBlock(&def, sizeof(def));
+    if (IsZeroGuid(def.interfaceGuid)) continue;
+    Zel_List* signature = loader->GetInfoIfTag("ICSI")
+                              ? iface->LoadInterfaceSignature(loader, group)
+                              : nullptr;
+    if (!iface->LoadInstanceChannelData(loader, GetInternalInstanceNr(p), group,
+                                        signature)) {
+      globalEngine->warningMessage(
+          "Interface was saved differently then at loading time for class: ",
+          name_);
+    }
+    iface->ReleaseSignature(signature);
+  }
+}
+
+void InterfaceCombination::SaveInstanceWithSignatures(ZelFileSaver* saver,
+                                                      int instanceIndex) {
+  SaveClassInstance(saver, instanceIndex, true);
+}
+
+bool InterfaceCombination::LoadInstanceWithSignatures(
+    ZelFileLoader* loader, ClassInstance* classInstance,
+    Zel_ChannelGroup* group) {
+  return LoadClassInstance(loader, classInstance, group, true);
+}
+
+void InterfaceCombination::SaveInstance(ZelFileSaver* saver,
+                                        int instanceIndex) {
+  SaveClassInstance(saver, instanceIndex, false);
+}
+
+bool InterfaceCombination::LoadInstance(ZelFileLoader* loader,
+                                        ClassInstance* classInstance,
+                                        Zel_ChannelGroup* group) {
+  return LoadClassInstance(loader, classInstance, group, false);
+}
+
+void InterfaceCombination::SaveClassInstance(ZelFileSaver* saver,
+                                             int instanceIndex,
+                                             bool withSignatures) {
+  ClassInstanceInfo* record = GetRecord(instanceIndex);
+  if (saver == nullptr || record == nullptr) return;
+  if (record->skipSave_) {
+    saver->SaveTag("ICNS");
+    return;
+  }
+  const int count = interfaces_.GetItemCount();
+  saver->SaveTaggedInt32("ICIC", count);
+  for (int p = 0; p < count; ++p) {
+    Interface* iface = GetInterface(p);
+    if (iface == nullptr) {
+      saver->SaveTag("ICNF");
+      continue;
+    }
+    saver->SaveTaggedGuid("ICTD", iface->GetInterfaceDef().interfaceGuid);
+    if (withSignatures) {
+      saver->SaveTag("ICSI");
+      iface->SaveInterfaceSignature(saver, false);
+    }
+    saver->SaveTag("ICIF");
+    const int instanceNr = record->GetInterfaceInstance(p);
+    iface->SaveInstance(saver, instanceNr, false);
+    iface->SaveInstanceChannelData(saver, instanceNr);
+    saver->SaveTag("ENDI");
+  }
+}
+
+bool InterfaceCombination::LoadClassInstance(ZelFileLoader* loader,
+                                             ClassInstance* classInstance,
+                                             Zel_ChannelGroup* group,
+                                             bool withSignatures) {
+  if (loader == nullptr || classInstance == nullptr) return false;
+  if (classInstance->GetInstanceNr(-1) == -1) return false;
+  if (loader->GetInfoIfTag("ICNS")) return false;
+  if (registry_ == nullptr) return false;
+  ClassInstanceEntry* entry =
+      registry_->GetClassInstanceEntry(classInstance->GetInstanceNr(-1));
+  if (entry == nullptr) return false;
+  ClassInstanceInfo* record = GetRecord(entry->instanceIndex);
+  if (record == nullptr) return false;
+
+  int count = interfaces_.GetItemCount();
+  const bool countIntact = ReadPositionCount(loader, &count);
+  for (int p = 0; p < count; ++p) {
+    if (!loader->GetInfoIfTag("ICTD")) {
+      // Nothing consumed: every further position would meet the same bytes.
+      if (!loader->GetInfoIfTag("ICNF")) break;
+      continue;
+    }
+    GUID storedGuid = {};
+    loader->ReadGuid(&storedGuid);
+    Interface* iface = GetInterface(p);
+    if (iface == nullptr ||
+        iface->GetInterfaceDef().interfaceGuid != storedGuid) {
+      globalEngine->traceMessage(
+          "Error interface not found! skipping instance load", name_);
+      return false;
+    }
+    // An empty list loads every stored value without comparing members.
+    Zel_List* signature = withSignatures && loader->GetInfoIfTag("ICSI")
+                              ? iface->LoadInterfaceSignature(loader, group)
+                              : new Zel_List();
+    if (loader->GetInfoIfTag("ICIF")) {
+      const int instanceNr = record->GetInterfaceInstance(p);
+      if (!iface->LoadInstance(loader, instanceNr, group, signature)) {
+        globalEngine->warningMessage(
+            "Interface was saved differently then at loading time for class: ",
+            name_);
+      }
+      if (!iface->LoadInstanceChannelData(loader, instanceNr, group,
+                                          signature)) {
+        globalEngine->warningMessage(
+            "Interface was saved differently then at loading time for class: ",
+            name_);
+      }
+      loader->GetInfoIfTag("ENDI");
+    }
+    iface->ReleaseSignature(signature);
+  }
+  return countIntact;
+}

@@ -1,0 +1,77 @@
+// A member's saved forms: its signature (type numbers, name and the internal
+// instance's signature), its data (the internal instance's data) and its
+// channel data (only for channel members).
+#include "host/EngineInterface.h"
+#include "host/ZelFileLoader.h"
+#include "host/ZelFileSaver.h"
+#include "interface/InterfaceMember.h"
+#include "members/IItemChannel.h"
+#include "members/MemberInstance.h"
+
+namespace {
+
+// The stored name holds the first 79 bytes of the 80-byte field; names have
+// at most 78 characters, so the terminator is always among them.
+constexpr uint64_t kStoredNameSize = 79;
+
+IItemChannel* AsChannelMember(int classType, MemberInstance* instance) {
+  if (classType != kClassTypeChannel) return nullptr;
+  return dynamic_cast<IItemChannel*>(instance);
+}
+
+}  // namespace
+
+void InterfaceMember::SaveItemSig(ZelFileSaver* saver) {
+  if (saver == nullptr) return;
+  saver->SaveTaggedBool("IIPM", isMemberPrivate_);
+  saver->SaveTaggedInt32("IIIT", itemType_);
+  saver->SaveTaggedInt32("IIET", envType_);
+  saver->SaveTaggedInt32("IICT", classType_);
+  saver->SaveTaggedBlock("IIIN", name_, kStoredNameSize);
+  saver->SaveTag("IIIS");
+  if (internalInstance_ != nullptr) internalInstance_->SaveSignature(saver);
+}
+
+void InterfaceMember::LoadItemSig(ZelFileLoader* loader,
+                                  Zel_ChannelGroup* group) {
+  if (loader == nullptr) return;
+  loader->ReadTaggedBool("IIPM", &isMemberPrivate_);
+  loader->ReadTaggedInt32("IIIT", &itemType_);
+  loader->ReadTaggedInt32("IIET", &envType_);
+  loader->ReadTaggedInt32("IICT", &classType_);
+  loader->ReadTaggedText("IIIN", name_, kStoredNameSize);
+  // A member that already had an internal instance would otherwise lose it.
+  delete internalInstance_;
+  internalInstance_ = CreateInstanceFromClassType(classType_, group);
+  if (loader->GetInfoIfTag("IIIS") && internalInstance_ != nullptr) {
+    internalInstance_->LoadSignature(loader, group);
+  }
+}
+
+void InterfaceMember::SaveItemData(ZelFileSaver* saver) {
+  if (saver == nullptr) return;
+  if (internalInstance_ == nullptr) {
+    globalEngine->errorMessage("Member = NULL!!");
+    return;
+  }
+  internalInstance_->SaveData(saver);
+}
+
+void InterfaceMember::LoadItemData(ZelFileLoader* loader,
+                                   Zel_ChannelGroup* group) {
+  if (loader == nullptr || internalInstance_ == nullptr) return;
+  internalInstance_->LoadData(loader, group);
+}
+
+void InterfaceMember::SaveChannelData(ZelFileSaver* saver) {
+  IItemChannel* channel = AsChannelMember(classType_, internalInstance_);
+  if (saver == nullptr || channel == nullptr) return;
+  channel->SaveChannelData(saver);
+}
+
+void InterfaceMember::LoadChannelData(ZelFileLoader* loader,
+                                      Zel_ChannelGroup* group) {
+  IItemChannel* channel = AsChannelMember(classType_, internalInstance_);
+  if (loader == nullptr || channel == nullptr) return;
+  channel->LoadChannelData(loader, group);
+}

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/HostChannelTypes.h"
+#include "interface/Interface.h"
+#include "interface/InterfaceMember.h"
+#include "interface/ItemTypes.h"
+#include "members/IItemChannel.h"
+#include "members/MemberInstance.h"
+#include "testing/ModuleTest.h"
+#include "testing/StreamBuilder.h"
+
+namespace {
+
+constexpr int kValuePerInstance = 1;  // item types
+constexpr int kChannelShared = 11;
+
+class MemberPersistenceTest : public ModuleTest {
+ protected:
+  static Bytes Signature(InterfaceMember* member) {
+    return SaveToBytes([&](ZelFileSaver* s) { member->SaveItemSig(s); });
+  }
+  static Bytes SignatureAndData(InterfaceMember* member) {
+    return SaveToBytes([&](ZelFileSaver* saver) {
+      member->SaveItemSig(saver);
+      member->SaveItemData(saver);
+    });
+  }
+  // A member of no interface, read from the bytes.
+  std::unique_ptr<InterfaceMember> Load(const Bytes& bytes,
+                                        uint64_t* remaining) {
+    auto member = std::make_unique<InterfaceMember>();
+    BytesLoader loader(bytes);
+    member->LoadItemSig(loader.get(), group_);
+    member->LoadItemData(loader.get(), group_);
+    *remaining = loader.remaining();
+    return member;
+  }
+};
+
+TEST_F(MemberPersistenceTest, SignatureLayout) {
+  InterfaceMember* member = AddInterface()->AddNewMember(kValuePerInstance);
+  member->SetName("Speed");
+  member->SetIsMemberPrivate(true);
+  // The stored name is the field's first 79 bytes, whatever follows the
+  // terminator.
+  Bytes expected = StreamBuilder()
+                       .Bool("IIPM", true)
+                       .Int32("IIIT", kValuePerInstance)
+                       .Int32("IIET", 2)
+                       .Int32("IICT", 2)
+                       .Tag("IIIN")
+                       .Block(member->GetName(), 79)
+                       .Tag("IIIS")
+                       .Bool("IIOM", false)
+                       .bytes();
+  EXPECT_EQ(Signature(member), expected);
+}
+
+TEST_F(MemberPersistenceTest, EveryItemTypeComesBackTheSame) {
+  Interface* iface = AddInterface();
+  for (int itemType = 0; itemType < kItemTypeCount; ++itemType) {
+    SCOPED_TRACE(itemType);
+    InterfaceMember* member = iface->AddNewMember(itemType);
+    member->SetName(std::string(78, static_cast<char>('a' + itemType)).c_str());
+    member->SetIsMemberPrivate(itemType % 2 == 1);
+    Bytes saved = SignatureAndData(member);
+
+    uint64_t remaining = 1;
+    std::unique_ptr<InterfaceMember> copy = Load(saved, &remaining);
+    EXPECT_EQ(remaining, 0u);
+    EXPECT_EQ(copy->GetItemType(), itemType);
+    EXPECT_EQ(copy->GetEnvType(), kItemTypes[itemType].envType);
+    EXPECT_EQ(copy->GetClassType(), kItemTypes[itemType].classType);
+    EXPECT_STREQ(copy->GetName(), member->GetName());
+    EXPECT_EQ(copy->GetIsMemberPrivate(), itemType % 2 == 1);
+    ASSERT_NE(copy->GetInternalInstance(), nullptr);
+    EXPECT_TRUE(
+        copy->GetInternalInstance()->IsSameType(member->GetInternalInstance()));
+    EXPECT_EQ(SignatureAndData(copy.get()), saved);
+  }
+}
+
+TEST_F(MemberPersistenceTest, MemberWithoutInternalInstance) {
+  InterfaceMember bare;
+  Bytes data = SaveToBytes([&](ZelFileSaver* s) { bare.SaveItemData(s); });
+  EXPECT_TRUE(data.empty());
+  EXPECT_EQ(Texts(engine()->errorMessage),
+            std::vector<std::string>{"Member = NULL!!"});
+  Bytes signature = Signature(&bare);
+  ASSERT_GE(signature.size(), 4u);
+  EXPECT_EQ(std::string(signature.end() - 4, signature.end()), "IIIS");
+
+  // Read back by a member whose stored class type makes an instance: its
+  // readers find none of their tags and leave what follows alone.
+  Bytes stream =
+      StreamBuilder().Int32("IICT", 2).Tag("IIIS").Tag("INNO").bytes();
+  uint64_t remaining = 0;
+  std::unique_ptr<InterfaceMember> member = Load(stream, &remaining);
+  EXPECT_NE(member->GetInternalInstance(), nullptr);
+  EXPECT_EQ(remaining, 4u);
+}
+
+TEST_F(MemberPersistenceTest, BlocksOfTheWrongSizeLeaveFieldsAlone) {
+  Bytes stream = StreamBuilder()
+                     .Tag("IIIT")
+                     .Block(Bytes(8, 1))
+                     .Int32("IIET", 0)
+                     .Text("IIIN", std::string(300, 'z').c_str(), 300)
+                     .Tag("IIIS")
+                     .bytes();
+  uint64_t remaining = 1;
+  std::unique_ptr<InterfaceMember> member = Load(stream, &remaining);
+  EXPECT_EQ(remaining, 0u);
+  EXPECT_EQ(member->GetItemType(), -1);
+  EXPECT_EQ(member->GetEnvType(), 0);
+  EXPECT_EQ(std::string(member->GetName()), std::string(78, 'z'));
+  EXPECT_EQ(member->GetInternalInstance(), nullptr);
+}
+
+TEST_F(MemberPersistenceTest, OnlyChannelMembersHaveChannelData) {
+  Interface* iface = AddInterface();
+  InterfaceMember* value = iface->AddNewMember(kValuePerInstance);
+  InterfaceMember* channel = iface->AddNewMember(kChannelShared);
+  dynamic_cast<IItemChannel*>(channel->GetInternalInstance())
+      ->SetChannelType(kSkipDataChannelTypeGuid, -1);
+  auto channelData = [](InterfaceMember* member) {
+    return SaveToBytes([&](ZelFileSaver* s) { member->SaveChannelData(s); });
+  };
+  EXPECT_TRUE(channelData(value).empty());
+  EXPECT_EQ(channelData(channel), StreamBuilder().Tag("SKDA").bytes());
+
+  BytesLoader loader(StreamBuilder().Tag("SKDA").bytes());
+  value->LoadChannelData(loader.get(), group_);
+  EXPECT_EQ(loader.remaining(), 4u);
+  channel->LoadChannelData(loader.get(), group_);
+  EXPECT_EQ(loader.remaining(), 0u);
+}
+
+}  // namespace

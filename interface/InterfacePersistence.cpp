@@ -1,0 +1,410 @@
+// An interface's saved forms: its definition, its signature, the channel
+// data of its members, and the data and channel data of one instance.
+// Layouts in docs/module-format.md.
+#include <cstdint>
+
+#include "host/EngineInterface.h"
+#include "host/InterfaceRegistry.h"
+#include "host/ZelFileLoader.h"
+#include "host/ZelFileSaver.h"
+#include "interface/InstanceInfo.h"
+#include "interface/Interface.h"
+#include "interface/InterfaceMember.h"
+#include "members/IItemChannel.h"
+#include "members/IItemValue.h"
+#include "members/MemberInstance.h"
+
+namespace {
+
+// Reads the count block of a slot list. Every slot takes at least one 4-byte
+// tag, so a count beyond what the remaining bytes can hold is damage: it is
+// cut down and reported. A missing or negative count is 0.
+int ReadSlotCount(ZelFileLoader* loader) {
+  int32_t count = 0;
+  loader->ReadTaggedInt32("INIC", &count);
+  if (count < 0) return 0;
+  const uint64_t most = loader->GetRemainingBytes() / 4;
+  if (static_cast<uint64_t>(count) > most) {
+    globalEngine->errorMessage("Stream damaged: count larger than the data");
+    return static_cast<int>(most);
+  }
+  return count;
+}
+
+InterfaceMember* SignatureEntry(Zel_List* signature, int memberNr) {
+  return static_cast<InterfaceMember*>(signature->GetItem(memberNr));
+}
+
+IItemChannel* AsChannel(MemberInstance* instance) {
+  return dynamic_cast<IItemChannel*>(instance);
+}
+
+// Whether a value stored for `stored` (the member as the signature shows
+// it) may be read into the present member's object; the first difference
+// found is reported with the interface's name.
+bool StoredValueFits(InterfaceMember* stored, InterfaceMember* present,
+                     const char* interfaceName) {
+  if (stored == nullptr) return true;
+  if (present == nullptr) return false;
+  if (stored->GetItemType() != present->GetItemType()) {
+    globalEngine->warningMessage(
+        "Current class interface its item type is different then old "
+        "instance from disk",
+        interfaceName);
+    return false;
+  }
+  if (stored->GetEnvType() != present->GetEnvType()) {
+    globalEngine->warningMessage(
+        "Current class interface its enviroment type is different then old "
+        "instance from disk",
+        interfaceName);
+    return false;
+  }
+  if (stored->GetClassType() != present->GetClassType()) {
+    globalEngine->warningMessage(
+        "Current class interface its class type is different then old "
+        "instance from disk",
+        interfaceName);
+    return false;
+  }
+  MemberInstance* storedInstance = stored->GetInternalInstance();
+  MemberInstance* presentInstance = present->GetInternalInstance();
+  if (storedInstance == nullptr || presentInstance == nullptr) {
+    globalEngine->traceMessage("instance NULL");
+    return false;
+  }
+  if (!storedInstance->IsSameType(presentInstance)) {
+    globalEngine->warningMessage(
+        "Current class interface its channel function or overloaded type is "
+        "different then old instance from disk",
+        interfaceName);
+    return false;
+  }
+  return true;
+}
+
+// The number of entries a signature-guided instance reader walks: one per
+// stored slot, or, with an empty signature, one per entry of the record.
+int SignatureWalkLength(Zel_List* signature, InstanceInfo* info) {
+  int count = signature->GetItemCount();
+  return count != 0 ? count : info->memberInstances.GetItemCount();
+}
+
+MemberInstance* RecordObject(InstanceInfo* info, int memberNr) {
+  return static_cast<MemberInstance*>(info->memberInstances.GetItem(memberNr));
+}
+
+bool OwnsObject(InstanceInfo* info, int memberNr) {
+  return GetOwnershipCode(*info, memberNr) == kOwnershipOwned &&
+         RecordObject(info, memberNr) != nullptr;
+}
+
+}  // namespace
+
+void Interface::SaveInterface(ZelFileSaver* saver) {
+  if (saver == nullptr) return;
+  saver->SaveTaggedGuid("INID", guid_);
+  saver->SaveTaggedBool("INPI", isPrivate_);
+  saver->SaveTaggedBlock("ININ", name_, sizeof(name_));
+  const int count = members_.GetItemCount();
+  saver->SaveTaggedInt32("INIC", count);
+  for (int i = 0; i < count; ++i) {
+    InterfaceMember* member = GetMember(i);
+    if (member == nullptr) {
+      saver->SaveTag("INNO");
+      continue;
+    }
+    saver->SaveTag("INIT");
+    member->SaveItemSig(saver);
+    member->SaveItemData(saver);
+  }
+}
+
+void Interface::LoadInterface(ZelFileLoader* loader, Zel_ChannelGroup* group) {
+  if (loader == nullptr) return;
+  Interface* clash = nullptr;
+  GUID storedGuid = {};
+  // Without a stored GUID there is nothing to collide with: the fresh GUID
+  // of the constructor stays.
+  if (loader->ReadTaggedGuid("INID", &storedGuid)) {
+    InterfaceDef def;
+    def.interfaceGuid = storedGuid;
+    if (registry_ != nullptr) clash = registry_->FindLoadedInterface(&def);
+    if (clash == this) clash = nullptr;
+    if (clash != nullptr) {
+      globalEngine->errorMessage("Changing interface GUID!");
+      CoCreateGuid(&guid_);
+      globalEngine->errorMessage("Interface name already available",
+                                 clash->GetName());
+    } else {
+      guid_ = storedGuid;
+    }
+  }
+  loader->ReadTaggedBool("INPI", &isPrivate_);
+  loader->ReadTaggedText("ININ", name_, sizeof(name_));
+  if (clash != nullptr) {
+    globalEngine->errorMessage("Interface name to load new", name_);
+  }
+
+  const int count = ReadSlotCount(loader);
+  for (int i = 0; i < count; ++i) {
+    if (loader->GetInfoIfTag("INIT")) {
+      delete GetMember(i);
+      auto* member = new InterfaceMember();
+      member->SetInterfacePointer(this);
+      members_.SetItem(member, i);
+      member->SetMemberIndexNr(i);
+      member->LoadItemSig(loader, group);
+      member->LoadItemData(loader, group);
+    } else if (loader->GetInfoIfTag("INNO")) {
+      delete GetMember(i);
+      members_.SetItem(nullptr, i);
+    } else {
+      // Nothing was consumed, so every further slot would meet the same
+      // tag and be passed over as well.
+      break;
+    }
+  }
+}
+
+void Interface::SaveInterfaceSignature(ZelFileSaver* saver,
+                                       bool skipFunctions) {
+  if (saver == nullptr) return;
+  const int count = members_.GetItemCount();
+  saver->SaveTaggedInt32("INIC", count);
+  for (int i = 0; i < count; ++i) {
+    InterfaceMember* member = GetMember(i);
+    if (member == nullptr) {
+      saver->SaveTag("INNO");
+    } else if (skipFunctions && member->GetClassType() == kClassTypeFunction) {
+      saver->SaveTag("SKIP");
+    } else {
+      saver->SaveTag("INIT");
+      member->SaveItemSig(saver);
+    }
+  }
+}
+
+Zel_List* Interface::LoadInterfaceSignature(ZelFileLoader* loader,
+                                            Zel_ChannelGroup* group) {
+  auto* signature = new Zel_List();
+  if (loader == nullptr || !loader->GetInfoIfTag("INIC")) return signature;
+  int32_t count = 0;
+  loader->ReadInt32(&count);
+  if (count < 0) count = 0;
+  const uint64_t most = loader->GetRemainingBytes() / 4;
+  if (static_cast<uint64_t>(count) > most) {
+    globalEngine->errorMessage("Stream damaged: count larger than the data");
+    count = static_cast<int32_t>(most);
+  }
+  for (int i = 0; i < count; ++i) {
+    if (loader->GetInfoIfTag("SKIP")) {
+      signature->SetItem(nullptr, i);
+    } else if (loader->GetInfoIfTag("INIT")) {
+      auto* member = new InterfaceMember();
+      signature->SetItem(member, i);
+      member->LoadItemSig(loader, group);
+    } else if (loader->GetInfoIfTag("INNO")) {
+      signature->SetItem(nullptr, i);
+    } else {
+      // Nothing was consumed, so every further slot would meet the same
+      // bytes: one report stands for them all.
+      globalEngine->errorMessage("ERROR LOADING SIG");
+      break;
+    }
+  }
+  return signature;
+}
+
+void Interface::ReleaseSignature(Zel_List* signature) {
+  if (signature == nullptr) return;
+  for (int i = 0; i < signature->GetItemCount(); ++i) {
+    delete SignatureEntry(signature, i);
+  }
+  signature->ReleaseItems();
+  delete signature;
+}
+
+void Interface::SaveInterfaceChannelData(ZelFileSaver* saver) {
+  if (saver == nullptr) return;
+  for (int i = 0; i < members_.GetItemCount(); ++i) {
+    InterfaceMember* member = GetMember(i);
+    if (member == nullptr) {
+      saver->SaveTag("INNO");
+      continue;
+    }
+    saver->SaveTag("INIT");
+    member->SaveChannelData(saver);
+  }
+}
+
+void Interface::LoadInterfaceChannelData(ZelFileLoader* loader,
+                                         Zel_ChannelGroup* group) {
+  if (loader == nullptr) return;
+  for (int i = 0; i < members_.GetItemCount(); ++i) {
+    if (loader->GetInfoIfTag("INIT")) {
+      InterfaceMember* member = GetMember(i);
+      if (member != nullptr) member->LoadChannelData(loader, group);
+    } else {
+      loader->GetInfoIfTag("INNO");
+    }
+  }
+}
+
+void Interface::SaveInstance(ZelFileSaver* saver, int interfaceInstanceNr,
+                             bool skipFunctions) {
+  InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
+  if (saver == nullptr || info == nullptr) return;
+  for (int m = 0; m < info->memberInstances.GetItemCount(); ++m) {
+    if (!OwnsObject(info, m)) {
+      saver->SaveTag("IFNS");
+    } else if (skipFunctions && GetMemberNrType(m) == kClassTypeFunction) {
+      saver->SaveTag("SKIP");
+    } else {
+      saver->SaveTag("IFSI");
+      RecordObject(info, m)->SaveData(saver);
+      saver->SaveTag("ENDL");
+    }
+  }
+}
+
+bool Interface::LoadInstance(ZelFileLoader* loader, int interfaceInstanceNr,
+                             Zel_ChannelGroup* group, Zel_List* signature) {
+  InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
+  if (loader == nullptr || info == nullptr) return true;
+
+  if (signature == nullptr) {
+    // The typed layout: each stored value names its class type.
+    for (int m = 0; m < info->memberInstances.GetItemCount(); ++m) {
+      if (loader->GetInfoIfTag("IFSI")) {
+        globalEngine->traceMessage("FOUND IFSI");
+        if (!loader->GetInfoIfTag("INCT")) {
+          globalEngine->traceMessage("EMPTY");
+          continue;
+        }
+        int32_t storedClassType = -1;
+        const bool haveType = loader->ReadInt32(&storedClassType);
+        globalEngine->traceMessage("get member", m);
+        InterfaceMember* present = GetMember(m);
+        if (!haveType || present == nullptr ||
+            present->GetClassType() != storedClassType) {
+          continue;
+        }
+        MemberInstance* object = RecordObject(info, m);
+        if (object != nullptr) object->LoadData(loader, group);
+        globalEngine->traceMessage("loading classType",
+                                   static_cast<int>(storedClassType));
+        if (storedClassType == kClassTypeValue) {
+          auto* value = dynamic_cast<IItemValue*>(object);
+          if (value != nullptr) {
+            globalEngine->traceMessage("loading GetValue", value->GetValue());
+          }
+        }
+        loader->GetInfoIfTag("ENDL");
+      } else if (!loader->GetInfoIfTag("IFNS")) {
+        break;  // nothing consumed: every further entry would stop here too
+      }
+    }
+    return true;
+  }
+
+  bool allFit = true;
+  const int count = SignatureWalkLength(signature, info);
+  for (int m = 0; m < count; ++m) {
+    if (loader->GetInfoIfTag("SKIP")) continue;
+    if (loader->GetInfoIfTag("IFSI")) {
+      InterfaceMember* stored = SignatureEntry(signature, m);
+      if (StoredValueFits(stored, GetMember(m), name_)) {
+        MemberInstance* object = RecordObject(info, m);
+        if (object != nullptr) object->LoadData(loader, group);
+      } else {
+        allFit = false;
+        // Read into the stored member's own object, so that the value is
+        // passed over and lost.
+        MemberInstance* discard = stored->GetInternalInstance();
+        if (discard != nullptr) discard->LoadData(loader, group);
+      }
+      loader->GetInfoIfTag("ENDL");
+    } else if (!loader->GetInfoIfTag("IFNS")) {
+      break;  // nothing consumed: every further entry would stop here too
+    }
+  }
+  return allFit;
+}
+
+void Interface::SaveInstanceChannelData(ZelFileSaver* saver,
+                                        int interfaceInstanceNr) {
+  InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
+  if (saver == nullptr || info == nullptr) return;
+  for (int m = 0; m < info->memberInstances.GetItemCount(); ++m) {
+    if (!OwnsObject(info, m)) {
+      saver->SaveTag("IFNS");
+      continue;
+    }
+    saver->SaveTag("IFSI");
+    IItemChannel* channel = AsChannel(RecordObject(info, m));
+    if (GetMemberNrType(m) == kClassTypeChannel && channel != nullptr) {
+      saver->SaveTag("CHAC");
+      channel->SaveChannelData(saver);
+    } else {
+      saver->SaveTag("OCHA");
+    }
+  }
+}
+
+bool Interface::LoadInstanceChannelData(ZelFileLoader* loader,
+                                        int interfaceInstanceNr,
+                                        Zel_ChannelGroup* group,
+                                        Zel_List* signature) {
+  InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
+  if (loader == nullptr || info == nullptr) return true;
+
+  if (signature == nullptr) {
+    for (int m = 0; m < info->memberInstances.GetItemCount(); ++m) {
+      if (loader->GetInfoIfTag("IFSI")) {
+        if (!loader->GetInfoIfTag("INCT")) continue;
+        int32_t storedClassType = -1;
+        if (!loader->ReadInt32(&storedClassType)) continue;
+        InterfaceMember* present = GetMember(m);
+        if (present == nullptr || present->GetClassType() != storedClassType) {
+          continue;
+        }
+        IItemChannel* channel = AsChannel(RecordObject(info, m));
+        if (storedClassType == kClassTypeChannel && channel != nullptr) {
+          channel->LoadChannelData(loader, group);
+        }
+        loader->GetInfoIfTag("ENDL");
+      } else if (!loader->GetInfoIfTag("IFNS")) {
+        break;
+      }
+    }
+    return true;
+  }
+
+  bool allFit = true;
+  const int count = SignatureWalkLength(signature, info);
+  for (int m = 0; m < count; ++m) {
+    if (loader->GetInfoIfTag("IFSI")) {
+      if (!loader->GetInfoIfTag("CHAC")) {
+        loader->GetInfoIfTag("OCHA");
+        continue;
+      }
+      InterfaceMember* stored = SignatureEntry(signature, m);
+      InterfaceMember* present = GetMember(m);
+      if (StoredValueFits(stored, present, name_)) {
+        IItemChannel* channel = AsChannel(RecordObject(info, m));
+        if (channel != nullptr && present != nullptr &&
+            present->GetClassType() == kClassTypeChannel) {
+          channel->LoadChannelData(loader, group);
+        }
+      } else {
+        allFit = false;
+        IItemChannel* discard = AsChannel(stored->GetInternalInstance());
+        if (discard != nullptr) discard->LoadChannelData(loader, group);
+      }
+    } else if (!loader->GetInfoIfTag("IFNS")) {
+      break;
+    }
+  }
+  return allFit;
+}

@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/HostChannelTypes.h"
+#include "interface/InstanceInfo.h"
+#include "interface/Interface.h"
+#include "interface/InterfaceMember.h"
+#include "members/IItemChannel.h"
+#include "members/IItemValue.h"
+#include "members/IItemVector.h"
+#include "testing/ModuleTest.h"
+#include "testing/StreamBuilder.h"
+
+namespace {
+
+// Item types.
+constexpr int kFunctionPerCombination = 0;
+constexpr int kValuePerInstance = 1;
+constexpr int kValueShared = 2;
+constexpr int kVectorPerInstance = 9;
+constexpr int kChannelPerInstance = 13;
+
+using Strings = std::vector<std::string>;
+
+class InterfacePersistenceTest : public ModuleTest {
+ protected:
+  static Bytes MemberBytes(InterfaceMember* member) {
+    return SaveToBytes([&](ZelFileSaver* saver) {
+      member->SaveItemSig(saver);
+      member->SaveItemData(saver);
+    });
+  }
+  static Bytes ObjectData(MemberInstance* object) {
+    return SaveToBytes([&](ZelFileSaver* saver) { object->SaveData(saver); });
+  }
+  static IItemValue* ValueOf(Interface* iface, int instanceNr, int memberNr) {
+    return dynamic_cast<IItemValue*>(
+        iface->GetInstanceInterfaceMember(instanceNr, memberNr));
+  }
+  int NewInstance(Interface* iface) {
+    return iface->GetNewInstance(kNoOwner, -1, -1);
+  }
+};
+
+TEST_F(InterfacePersistenceTest, MembersZeroAndTwoSaveAndLoadAtTheirNumbers) {
+  Interface* iface = AddInterface();
+  iface->SetName("A longer interface name");
+  iface->SetInterfaceIsPrivate(true);
+  iface->AddNewMember(kValuePerInstance)->SetName(std::string(78, 'n').c_str());
+  iface->AddNewMember(kValueShared);
+  iface->AddNewMember(kVectorPerInstance)->SetName("offset");
+  iface->RemoveItem(1);
+
+  Bytes saved =
+      SaveToBytes([&](ZelFileSaver* saver) { iface->SaveInterface(saver); });
+  Bytes expected = StreamBuilder()
+                       .Guid("INID", iface->GetInterfaceDef().interfaceGuid)
+                       .Bool("INPI", true)
+                       .Text("ININ", "A longer interface name", 80)
+                       .Int32("INIC", 3)
+                       .Tag("INIT")
+                       .Raw(MemberBytes(iface->GetMember(0)))
+                       .Tag("INNO")
+                       .Tag("INIT")
+                       .Raw(MemberBytes(iface->GetMember(2)))
+                       .bytes();
+  EXPECT_EQ(saved, expected);
+
+  // Loaded in a second channel while the first is loaded: a new GUID.
+  Interface* copy = AddInterface(AddChannel(AddGroup("Second")));
+  BytesLoader loader(saved);
+  copy->LoadInterface(loader.get(), group_);
+  EXPECT_EQ(loader.remaining(), 0u);
+  EXPECT_STREQ(copy->GetName(), iface->GetName());
+  EXPECT_TRUE(copy->GetInterfaceIsPrivate());
+  EXPECT_NE(copy->GetInterfaceDef().interfaceGuid,
+            iface->GetInterfaceDef().interfaceGuid);
+  EXPECT_EQ(Lines(engine()->errorMessage),
+            (Strings{"Changing interface GUID!",
+                     "Interface name already available A longer interface name",
+                     "Interface name to load new A longer interface name"}));
+  ASSERT_EQ(copy->GetMemberCount(), 3);
+  EXPECT_EQ(copy->GetMember(1), nullptr);
+  for (int m : {0, 2}) {
+    InterfaceMember* member = copy->GetMember(m);
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->GetMemberIndexNr(), m);
+    EXPECT_EQ(member->GetInterfacePointer(), copy);
+    EXPECT_STREQ(member->GetName(), iface->GetMember(m)->GetName());
+    EXPECT_EQ(member->GetItemType(), iface->GetMember(m)->GetItemType());
+    EXPECT_NE(member->GetInternalInstance(), nullptr);
+  }
+}
+
+TEST_F(InterfacePersistenceTest, WithoutStoredGuidTheFreshOneStays) {
+  Interface* iface = AddInterface();
+  GUID fresh = iface->GetInterfaceDef().interfaceGuid;
+  BytesLoader loader(StreamBuilder().Text("ININ", "Nameless", 80).bytes());
+  iface->LoadInterface(loader.get(), group_);
+  EXPECT_EQ(iface->GetInterfaceDef().interfaceGuid, fresh);
+  EXPECT_STREQ(iface->GetName(), "Nameless");
+  EXPECT_EQ(iface->GetMemberCount(), 0);
+  EXPECT_TRUE(engine()->errorMessage.GetMessages().empty());
+}
+
+TEST_F(InterfacePersistenceTest, DamagedDefinitionsStayInsideTheirFields) {
+  // A name block longer than the field, then a count beyond the data.
+  Interface* iface = AddInterface();
+  BytesLoader loader(StreamBuilder()
+                         .Text("ININ", std::string(200, 'x').c_str(), 200)
+                         .Int32("INIC", 1 << 28)
+                         .Tag("INNO")
+                         .Tag("INIT")
+                         .bytes());
+  iface->LoadInterface(loader.get(), group_);
+  EXPECT_EQ(std::string(iface->GetName()).size(), 79u);
+  EXPECT_TRUE(engine()->errorMessage.Contains(
+      "Stream damaged: count larger than the data"));
+  EXPECT_LE(iface->GetMemberCount(), 2);
+}
+
+TEST_F(InterfacePersistenceTest, SignatureSkipsFunctionsOnlyWhenAsked) {
+  Interface* iface = AddInterface();
+  iface->AddNewMember(kFunctionPerCombination);
+  iface->AddNewMember(kValueShared);
+  iface->AddNewMember(kValuePerInstance);
+  iface->RemoveItem(2);
+  auto sigBytes = [&](InterfaceMember* member) {
+    return SaveToBytes([&](ZelFileSaver* s) { member->SaveItemSig(s); });
+  };
+
+  for (bool skip : {true, false}) {
+    SCOPED_TRACE(skip);
+    Bytes saved = SaveToBytes([&](ZelFileSaver* saver) {
+      iface->SaveInterfaceSignature(saver, skip);
+    });
+    StreamBuilder expected;
+    expected.Int32("INIC", 3);
+    if (skip) {
+      expected.Tag("SKIP");
+    } else {
+      expected.Tag("INIT").Raw(sigBytes(iface->GetMember(0)));
+    }
+    expected.Tag("INIT").Raw(sigBytes(iface->GetMember(1))).Tag("INNO");
+    EXPECT_EQ(saved, expected.bytes());
+
+    BytesLoader loader(saved);
+    Zel_List* signature = iface->LoadInterfaceSignature(loader.get(), group_);
+    EXPECT_EQ(loader.remaining(), 0u);
+    ASSERT_EQ(signature->GetItemCount(), 3);
+    EXPECT_EQ(signature->GetItem(0) == nullptr, skip);
+    auto* value = static_cast<InterfaceMember*>(signature->GetItem(1));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetItemType(), kValueShared);
+    EXPECT_EQ(value->GetInterfacePointer(), nullptr);
+    EXPECT_EQ(signature->GetItem(2), nullptr);
+    iface->ReleaseSignature(signature);
+  }
+  iface->ReleaseSignature(nullptr);
+}
+
+TEST_F(InterfacePersistenceTest, SignatureWithoutCountOrWithStrangeEntries) {
+  Interface* iface = AddInterface();
+  BytesLoader empty(StreamBuilder().Tag("INIT").bytes());
+  Zel_List* signature = iface->LoadInterfaceSignature(empty.get(), group_);
+  EXPECT_EQ(signature->GetItemCount(), 0);
+  EXPECT_EQ(empty.remaining(), 4u);
+  iface->ReleaseSignature(signature);
+
+  BytesLoader strange(
+      StreamBuilder().Int32("INIC", 2).Tag("XXXX").Tag("XXXX").bytes());
+  signature = iface->LoadInterfaceSignature(strange.get(), group_);
+  EXPECT_EQ(Texts(engine()->errorMessage), (Strings{"ERROR LOADING SIG"}));
+  EXPECT_EQ(strange.remaining(), 8u);
+  iface->ReleaseSignature(signature);
+}
+
+TEST_F(InterfacePersistenceTest, InstanceDataMarksOwnedSharedAndEmpty) {
+  Interface* iface = AddInterface();
+  iface->AddNewMember(kValueShared);
+  iface->AddNewMember(kVectorPerInstance);
+  iface->AddNewMember(kValuePerInstance);
+  iface->AddNewMember(kFunctionPerCombination);
+  iface->RemoveItem(2);
+  const int nr = NewInstance(iface);
+  MemberInstance* vector = iface->GetInstanceInterfaceMember(nr, 1);
+  MemberInstance* function = iface->GetInstanceInterfaceMember(nr, 3);
+
+  for (bool skip : {false, true}) {
+    StreamBuilder expected;
+    expected.Tag("IFNS").Tag("IFSI").Raw(ObjectData(vector)).Tag("ENDL");
+    expected.Tag("IFNS");
+    if (skip) {
+      expected.Tag("SKIP");
+    } else {
+      expected.Tag("IFSI").Raw(ObjectData(function)).Tag("ENDL");
+    }
+    EXPECT_EQ(SaveToBytes([&](ZelFileSaver* saver) {
+                iface->SaveInstance(saver, nr, skip);
+              }),
+              expected.bytes());
+  }
+  EXPECT_EQ(SaveToBytes([&](ZelFileSaver* saver) {
+              iface->SaveInstanceChannelData(saver, nr);
+            }),
+            StreamBuilder()
+                .Tag("IFNS")
+                .Tag("IFSI")
+                .Tag("OCHA")
+                .Tag("IFNS")
+                .Tag("IFSI")
+                .Tag("OCHA")
+                .bytes());
+  EXPECT_TRUE(SaveToBytes([&](ZelFileSaver* saver) {
+                iface->SaveInstance(saver, nr + 7, false);
+                iface->SaveInstanceChannelData(saver, nr + 7);
+              }).empty());
+}
+
+TEST_F(InterfacePersistenceTest, InstanceWithoutRecordReadsNothing) {
+  Interface* iface = AddInterface();
+  iface->AddNewMember(kValuePerInstance);
+  Zel_List empty;
+  BytesLoader loader(StreamBuilder().Tag("IFSI").bytes());
+  EXPECT_TRUE(iface->LoadInstance(loader.get(), 3, group_, &empty));
+  EXPECT_TRUE(iface->LoadInstanceChannelData(loader.get(), 3, group_, &empty));
+  EXPECT_TRUE(iface->LoadInstance(loader.get(), 3, group_, nullptr));
+  EXPECT_EQ(loader.remaining(), 4u);
+}
+
+// The stored instance: two values per instance, 3 and 4, and its signature.
+class FitTest : public InterfacePersistenceTest {
+ protected:
+  void SetUp() override {
+    InterfacePersistenceTest::SetUp();
+    StoreInstance();
+  }
+  // A new interface "Fitted" and the bytes of one of its instances.
+  void StoreInstance() {
+    iface_ = AddInterface();
+    iface_->SetName("Fitted");
+    iface_->AddNewMember(kValuePerInstance);
+    iface_->AddNewMember(kValuePerInstance);
+    const int nr = NewInstance(iface_);
+    ValueOf(iface_, nr, 0)->SetValue(3.0f);
+    ValueOf(iface_, nr, 1)->SetValue(4.0f);
+    saved_ = SaveToBytes([&](ZelFileSaver* saver) {
+      iface_->SaveInterfaceSignature(saver, false);
+      iface_->SaveInstance(saver, nr, false);
+    });
+  }
+  // Loads the stored instance into a new instance of the present members.
+  bool Load(int* nr) {
+    *nr = NewInstance(iface_);
+    BytesLoader loader(saved_);
+    Zel_List* signature = iface_->LoadInterfaceSignature(loader.get(), group_);
+    bool fits = iface_->LoadInstance(loader.get(), *nr, group_, signature);
+    iface_->ReleaseSignature(signature);
+    EXPECT_EQ(loader.remaining(), 0u);
+    return fits;
+  }
+
+  Interface* iface_ = nullptr;
+  Bytes saved_;
+};
+
+TEST_F(FitTest, UnchangedMembersLoadEveryValue) {
+  int nr = -1;
+  EXPECT_TRUE(Load(&nr));
+  EXPECT_EQ(ValueOf(iface_, nr, 0)->GetValue(), 3.0f);
+  EXPECT_EQ(ValueOf(iface_, nr, 1)->GetValue(), 4.0f);
+  EXPECT_TRUE(engine()->warningMessage.GetMessages().empty());
+}
+
+TEST_F(FitTest, FirstDifferenceIsReportedAndTheValueDropped) {
+  struct Case {
+    const char* change;
+    void (*apply)(InterfaceMember*);
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"item type", [](InterfaceMember* m) { m->SetItemType(kValueShared); },
+       "Current class interface its item type is different then old instance "
+       "from disk"},
+      {"environment", [](InterfaceMember* m) { m->SetEnvType(1); },
+       "Current class interface its enviroment type is different then old "
+       "instance from disk"},
+      {"class type", [](InterfaceMember* m) { m->SetClassType(3); },
+       "Current class interface its class type is different then old "
+       "instance from disk"},
+      {"overloaded",
+       [](InterfaceMember* m) {
+         m->GetInternalInstance()->SetOverloaded(true);
+       },
+       "Current class interface its channel function or overloaded type is "
+       "different then old instance from disk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    StoreInstance();
+    engine()->warningMessage.Clear();
+    c.apply(iface_->GetMember(0));
+    int nr = -1;
+    EXPECT_FALSE(Load(&nr));
+    EXPECT_EQ(Lines(engine()->warningMessage),
+              (Strings{std::string(c.warning) + " Fitted"}));
+    MemberInstance* kept = iface_->GetInstanceInterfaceMember(nr, 0);
+    if (auto* value = dynamic_cast<IItemValue*>(kept)) {
+      EXPECT_EQ(value->GetValue(), 0.0f);
+    } else {
+      auto* vector = dynamic_cast<IItemVector*>(kept);
+      ASSERT_NE(vector, nullptr);
+      EXPECT_EQ(vector->GetVector().x, 0.0f);
+    }
+    EXPECT_EQ(ValueOf(iface_, nr, 1)->GetValue(), 4.0f);
+  }
+}
+
+TEST_F(FitTest, EmptySignatureListComparesNothing) {
+  const int nr = NewInstance(iface_);
+  BytesLoader loader(saved_);
+  Zel_List* stored = iface_->LoadInterfaceSignature(loader.get(), group_);
+  iface_->ReleaseSignature(stored);
+  iface_->GetMember(0)->SetItemType(kValueShared);
+  Zel_List empty;
+  EXPECT_TRUE(iface_->LoadInstance(loader.get(), nr, group_, &empty));
+  EXPECT_EQ(ValueOf(iface_, nr, 0)->GetValue(), 3.0f);
+  EXPECT_EQ(ValueOf(iface_, nr, 1)->GetValue(), 4.0f);
+  EXPECT_TRUE(engine()->warningMessage.GetMessages().empty());
+}
+
+TEST_F(InterfacePersistenceTest, TypedLayoutWithoutSignature) {
+  Interface* iface = AddInterface();
+  iface->AddNewMember(kValuePerInstance);
+  iface->AddNewMember(kValuePerInstance);
+  iface->AddNewMember(kValuePerInstance);
+  const int nr = NewInstance(iface);
+  Bytes value = StreamBuilder().Bool("IIOM", false).Float("IIVE", 9.5f).bytes();
+  BytesLoader loader(StreamBuilder()
+                         .Tag("IFSI")
+                         .Int32("INCT", 2)
+                         .Raw(value)
+                         .Tag("ENDL")
+                         .Tag("IFNS")
+                         .Tag("IFSI")
+                         .Int32("INCT", 3)  // not the member's class type
+                         .Raw(value)
+                         .Tag("ENDL")
+                         .bytes());
+  EXPECT_TRUE(iface->LoadInstance(loader.get(), nr, group_, nullptr));
+  EXPECT_EQ(ValueOf(iface, nr, 0)->GetValue(), 9.5f);
+  EXPECT_EQ(ValueOf(iface, nr, 2)->GetValue(), 0.0f);
+  EXPECT_EQ(Lines(engine()->traceMessage),
+            (Strings{"FOUND IFSI", "get member 0", "loading classType 2",
+                     "loading GetValue 9.5", "FOUND IFSI", "get member 2"}));
+  // The mismatched value and its end marker stay unread.
+  EXPECT_EQ(loader.remaining(), value.size() + 4);
+
+  engine()->traceMessage.Clear();
+  BytesLoader untyped(StreamBuilder().Tag("IFSI").Tag("IFNS").bytes());
+  EXPECT_TRUE(iface->LoadInstance(untyped.get(), nr, group_, nullptr));
+  EXPECT_EQ(Lines(engine()->traceMessage), (Strings{"FOUND IFSI", "EMPTY"}));
+  EXPECT_EQ(untyped.remaining(), 0u);
+}
+
+TEST_F(InterfacePersistenceTest, ChannelDataOfChannelMembers) {
+  Interface* iface = AddInterface();
+  iface->AddNewMember(kValuePerInstance);
+  iface->AddNewMember(kChannelPerInstance);
+  iface->AddNewMember(kValuePerInstance);
+  iface->RemoveItem(2);
+  auto* channel =
+      dynamic_cast<IItemChannel*>(iface->GetMember(1)->GetInternalInstance());
+  ASSERT_NE(channel, nullptr);
+  channel->SetChannelType(kSkipDataChannelTypeGuid, -1);
+
+  EXPECT_EQ(
+      SaveToBytes(
+          [&](ZelFileSaver* saver) { iface->SaveInterfaceChannelData(saver); }),
+      StreamBuilder().Tag("INIT").Tag("INIT").Tag("SKDA").Tag("INNO").bytes());
+
+  const int nr = NewInstance(iface);
+  EXPECT_EQ(SaveToBytes([&](ZelFileSaver* saver) {
+              iface->SaveInstanceChannelData(saver, nr);
+            }),
+            StreamBuilder()
+                .Tag("IFSI")
+                .Tag("OCHA")
+                .Tag("IFSI")
+                .Tag("CHAC")
+                .Tag("SKDA")
+                .Tag("IFNS")
+                .bytes());
+
+  // A "CHAC" entry for what is now a value member reads nothing.
+  Zel_List empty;
+  BytesLoader loader(
+      StreamBuilder().Tag("IFSI").Tag("CHAC").Tag("SKDA").bytes());
+  EXPECT_TRUE(iface->LoadInstanceChannelData(loader.get(), nr, group_, &empty));
+  EXPECT_EQ(loader.remaining(), 4u);
+}
+
+}  // namespace
