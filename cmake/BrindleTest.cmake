@@ -17,3 +17,17 @@ function(brindle_add_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
+
+# brindle_module_folder(PREFIX)
+# Adds the sources of the calling folder to the module library and registers
+# each X_test.cpp there as the test program PREFIX_X_test.
+function(brindle_module_folder prefix)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+  target_sources(InterfaceCreation PRIVATE ${sources})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(test_source ${tests})
+    get_filename_component(test_name ${test_source} NAME_WE)
+    brindle_add_test(${prefix}_${test_name} ${test_source})
+  endforeach()
+endfunction()
