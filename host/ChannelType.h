@@ -3,6 +3,7 @@
 #ifndef BRINDLE_HOST_CHANNELTYPE_H_
 #define BRINDLE_HOST_CHANNELTYPE_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host/BrindleExport.h"
@@ -20,5 +21,14 @@ struct BRINDLE_API ChannelType {
   int32_t saveable;       // second flag
   int32_t deprecated;     // third flag
 };
+
+// Modules fill the descriptor field by field, so its layout is fixed.
+static_assert(offsetof(ChannelType, typeGuid) == 80, "ChannelType layout");
+static_assert(offsetof(ChannelType, typeGuid2) == 96, "ChannelType layout");
+static_assert(offsetof(ChannelType, hostData) == 112, "ChannelType layout");
+static_assert(offsetof(ChannelType, userCreatable) == 120,
+              "ChannelType layout");
+static_assert(offsetof(ChannelType, saveable) == 124, "ChannelType layout");
+static_assert(offsetof(ChannelType, deprecated) == 128, "ChannelType layout");
 
 #endif  // BRINDLE_HOST_CHANNELTYPE_H_

@@ -1,5 +1,6 @@
 #include "host/InterfaceRegistry.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "combination/InterfaceCombination.h"
@@ -28,6 +29,7 @@ int InterfaceRegistry::RegisterInterface(Interface* iface) {
   if (known != interfaceIds_.end()) {
     return known->second;
   }
+  SettleWatch(Kind::kInterface);
   IndexPending(Kind::kInterface);
   const int id = static_cast<int>(interfaces_.size());
   interfaces_.push_back(iface);
@@ -53,6 +55,8 @@ Interface* InterfaceRegistry::FindLoadedInterface(InterfaceDef* def) {
   }
   const std::vector<int> ids =
       FindCandidates(Kind::kInterface, def->interfaceGuid);
+  // The caller is about to give some interface the GUID it asked for.
+  Watch(Kind::kInterface);
   return ids.empty() ? nullptr : interfaces_[static_cast<size_t>(ids.front())];
 }
 
@@ -74,6 +78,7 @@ int InterfaceRegistry::RegisterInterfaceComb(
   if (known != combinationIds_.end()) {
     return known->second;
   }
+  SettleWatch(Kind::kCombination);
   IndexPending(Kind::kCombination);
   const int id = static_cast<int>(combinations_.size());
   combinations_.push_back(combination);
@@ -100,6 +105,8 @@ InterfaceCombination* InterfaceRegistry::FindInterfaceComb(ClassDef* def) {
   }
   const std::vector<int> ids =
       FindCandidates(Kind::kCombination, def->classGuid);
+  // The caller is about to give some combination the GUID it asked for.
+  Watch(Kind::kCombination);
   return ids.empty() ? nullptr
                      : combinations_[static_cast<size_t>(ids.front())];
 }
@@ -154,24 +161,25 @@ CALLS_INTO_MODULE void InterfaceRegistry::CreateCacheLink(
   if (link == nullptr) {
     return;
   }
-  Interface* iface = ResolveInterface(&def);
+  Interface* iface = Resolve(def);
   if (iface != nullptr) {
     iface->CreateCacheLink(link, memberNr);
   }
 }
 
-CALLS_INTO_MODULE Interface* InterfaceRegistry::ResolveInterface(
-    InterfaceDef* def) {
+Interface* InterfaceRegistry::ResolveInterface(InterfaceDef* def) {
   Count(kResolveInterface);
-  if (def == nullptr) {
-    return nullptr;
-  }
+  return def != nullptr ? Resolve(*def) : nullptr;
+}
+
+CALLS_INTO_MODULE Interface* InterfaceRegistry::Resolve(
+    const InterfaceDef& def) {
   const std::vector<int> ids =
-      FindCandidates(Kind::kInterface, def->interfaceGuid);
+      FindCandidates(Kind::kInterface, def.interfaceGuid);
   for (int id : ids) {
     Interface* iface = interfaces_[static_cast<size_t>(id)];
     if (iface->GetInterfaceDef().interfaceCreationGuid ==
-        def->interfaceCreationGuid) {
+        def.interfaceCreationGuid) {
       return iface;
     }
   }
@@ -264,8 +272,45 @@ void InterfaceRegistry::IndexPending(Kind kind) {
   index.pending.clear();
 }
 
+void InterfaceRegistry::Watch(Kind kind) {
+  GuidIndex& index = IndexOf(kind);
+  index.watching = true;
+  index.pendingGuidsWhenWatched.clear();
+  for (int id : index.pending) {
+    index.pendingGuidsWhenWatched.push_back(
+        IsRegistered(kind, id) ? CurrentGuid(kind, id) : GUID{});
+  }
+}
+
+void InterfaceRegistry::SettleWatch(Kind kind) {
+  GuidIndex& index = IndexOf(kind);
+  if (!index.watching) {
+    return;
+  }
+  index.watching = false;
+  for (size_t i = 0; i < index.pending.size(); ++i) {
+    const int id = index.pending[i];
+    if (IsRegistered(kind, id) &&
+        CurrentGuid(kind, id) != index.pendingGuidsWhenWatched[i]) {
+      return;
+    }
+  }
+  index.byGuid.clear();
+  const size_t count =
+      kind == Kind::kInterface ? interfaces_.size() : combinations_.size();
+  for (size_t id = 0; id < count; ++id) {
+    const int number = static_cast<int>(id);
+    const bool pending = std::find(index.pending.begin(), index.pending.end(),
+                                   number) != index.pending.end();
+    if (!pending && IsRegistered(kind, number)) {
+      index.byGuid[CurrentGuid(kind, number)].push_back(number);
+    }
+  }
+}
+
 std::vector<int> InterfaceRegistry::FindCandidates(Kind kind,
                                                    const GUID& guid) {
+  SettleWatch(kind);
   GuidIndex& index = IndexOf(kind);
   std::vector<int> found;
   std::vector<std::pair<GUID, int>> moved;

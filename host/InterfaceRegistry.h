@@ -120,14 +120,20 @@ class BRINDLE_API InterfaceRegistry {
   int GetRegisteredClassInstanceCount() const;
 
  private:
-  // A GUID index over objects whose GUID can change after registration
-  // (their loader replaces it right after they are registered). Entries are
-  // checked against the object's current GUID when they are used; the most
-  // recently registered objects stay "pending" and are searched directly
-  // until the next registration, which indexes them under their GUID then.
+  // A GUID index over objects whose GUID can change after registration: a
+  // loader replaces it right after asking FindLoadedInterface or
+  // FindInterfaceComb for the stored GUID. Entries are checked against the
+  // object's current GUID when they are used; the most recently registered
+  // objects stay "pending" and are searched directly until the next
+  // registration, which indexes them under their GUID then. A load usually
+  // fills the object registered just before it; when, by the next use of
+  // the index, no pending object has taken a new GUID, an older one may
+  // have, and the index is rebuilt from the current GUIDs.
   struct GuidIndex {
     std::unordered_map<GUID, std::vector<int>, GuidHash> byGuid;
     std::vector<int> pending;
+    bool watching = false;
+    std::vector<GUID> pendingGuidsWhenWatched;
   };
 
   void Count(Operation operation) { ++callCounts_[operation]; }
@@ -141,6 +147,13 @@ class BRINDLE_API InterfaceRegistry {
   GuidIndex& IndexOf(Kind kind);
   // Indexes the pending ids under their current GUIDs.
   void IndexPending(Kind kind);
+  // Notes the pending objects' GUIDs before a loader may replace one.
+  void Watch(Kind kind);
+  // Ends a watch: rebuilds the index unless a pending object took the new
+  // GUID.
+  void SettleWatch(Kind kind);
+  // The registered interface a def names, without counting a call.
+  Interface* Resolve(const InterfaceDef& def);
   // The registered ids whose current GUID is `guid`, indexed ones first,
   // then pending ones. Index entries whose object is gone are dropped, and
   // those whose GUID changed are moved under the new GUID.

@@ -106,9 +106,13 @@ TEST_F(RegistryTest, ClassInstanceEntries) {
   }
 }
 
+// Each operation counts only the calls made to it: the lookup inside
+// CreateCacheLink is not a ResolveInterface call.
 TEST_F(RegistryTest, EveryOperationIsCounted) {
   InterfaceRegistry& reg = *registry();
   ClassDef classDef;
+  int a = 0;
+  InterfaceCacheLink* link = StandIn<InterfaceCacheLink>(a);
   reg.RegisterInterface(nullptr);
   reg.UnregisterInterface(nullptr);
   reg.FindLoadedInterface(nullptr);
@@ -120,7 +124,7 @@ TEST_F(RegistryTest, EveryOperationIsCounted) {
   reg.RegisterClassInstance(0, 0, nullptr);
   reg.GetClassInstanceEntry(0);
   reg.UnregisterClassInstance(0, false);
-  reg.CreateCacheLink(InterfaceDef(), nullptr, 0);
+  reg.CreateCacheLink(InterfaceDef(), link, 0);
   reg.ResolveInterface(nullptr);
   reg.SetLoadingGroup(nullptr, GUID{});
   reg.SetFunctionMemberIndex(nullptr, 0);

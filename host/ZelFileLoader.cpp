@@ -200,7 +200,7 @@ bool ZelFileLoader::AddBufferPos(int count) {
   return true;
 }
 
-const char* ZelFileLoader::GetBuffer() {
+char* ZelFileLoader::GetBuffer() {
   char text[64];
   std::snprintf(text, sizeof(text), "offset %llu of %llu: '",
                 static_cast<unsigned long long>(position_),
@@ -219,5 +219,5 @@ const char* ZelFileLoader::GetBuffer() {
     }
   }
   positionText_ += '\'';
-  return positionText_.c_str();
+  return &positionText_[0];
 }

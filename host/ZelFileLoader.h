@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "host/BrindleExport.h"
@@ -38,6 +39,26 @@ class BRINDLE_API ZelFileLoader {
   // end, since nothing after a cut block can be read as items). With room 0
   // dest may be null, which skips the block.
   int64_t CopyTagDataToPointer(void* dest, uint64_t room);
+  // The same with the room of the destination's own type: a whole array,
+  // or the object a pointer points to. An untyped or character pointer does
+  // not say how much room lies behind it, so it needs the form above.
+  template <typename Dest>
+  int64_t CopyTagDataToPointer(Dest&& dest) {
+    using Type = std::remove_reference_t<Dest>;
+    if constexpr (std::is_array<Type>::value) {
+      return CopyTagDataToPointer(static_cast<void*>(dest), sizeof(Type));
+    } else {
+      static_assert(std::is_pointer<Type>::value,
+                    "the destination is a pointer or an array");
+      using Target = std::remove_cv_t<std::remove_pointer_t<Type>>;
+      static_assert(!std::is_void<Target>::value &&
+                        !std::is_same<Target, char>::value &&
+                        !std::is_same<Target, signed char>::value &&
+                        !std::is_same<Target, unsigned char>::value,
+                    "give the room behind an untyped or character pointer");
+      return CopyTagDataToPointer(static_cast<void*>(dest), sizeof(Target));
+    }
+  }
 
   // Typed block reads: each consumes the next block and answers true only
   // when it has exactly the field's size, in which case the field is set;
@@ -80,8 +101,8 @@ class BRINDLE_API ZelFileLoader {
   uint64_t GetBufferLength() const { return size_; }
 
   // The read position as printable text, for messages only: the offset and
-  // the next few bytes, escaped.
-  const char* GetBuffer();
+  // the next few bytes, escaped. Valid until the next GetBuffer call.
+  char* GetBuffer();
 
  private:
   void Reset();

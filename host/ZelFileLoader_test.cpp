@@ -80,6 +80,28 @@ TEST(ZelFileLoader, CopiesAtMostTheRoomAndConsumesTheWholeBlock) {
   EXPECT_TRUE(skipping->GetInfoIfTag("IIEM"));
 }
 
+TEST(ZelFileLoader, OneArgumentFormTakesTheRoomOfTheDestination) {
+  BytesLoader loader(StreamBuilder()
+                         .Block("abcdefgh", 8)
+                         .Block("ijklmnop", 8)
+                         .Block("qr", 2)
+                         .Tag("IIEM")
+                         .bytes());
+  int32_t number = 0;
+  int32_t expected = 0;
+  std::memcpy(&expected, "abcd", 4);
+  EXPECT_EQ(loader->CopyTagDataToPointer(&number), 8);
+  EXPECT_EQ(number, expected);
+  char field[6];
+  std::memset(field, '-', sizeof(field));
+  EXPECT_EQ(loader->CopyTagDataToPointer(field), 8);
+  EXPECT_EQ(std::string(field, 6), "ijklmn");
+  GUID guid = kGuid;
+  EXPECT_EQ(loader->CopyTagDataToPointer(&guid), 2);
+  EXPECT_EQ(guid.Data1 >> 16, kGuid.Data1 >> 16);
+  EXPECT_EQ(guid.Data1 & 0xFFFF, 'q' | ('r' << 8));
+  EXPECT_TRUE(loader->GetInfoIfTag("IIEM"));
+}
 TEST(ZelFileLoader, EveryTruncationOfATaggedBlockFailsAtTheEnd) {
   Bytes whole = StreamBuilder().Int32("IINR", 77).bytes();
   for (size_t cut = 0; cut < whole.size(); ++cut) {

@@ -36,7 +36,7 @@ class BRINDLE_API Zel_ChannelGroup {
   int GetChannelCount() const { return channels_.GetItemCount(); }
   Zel_Channel* GetChannel(int index) const;
 
-  const char* GetChannelGroupFileName() const;  // null when none
+  const char* GetChannelGroupFileName() const;         // null when none
   void SetChannelGroupFileName(const char* fileName);  // null clears it
   GUID GetUniqueGroupGuid() const { return uniqueGroupGuid_; }
   void SetUniqueGroupGuid(const GUID& guid) { uniqueGroupGuid_ = guid; }

@@ -16,14 +16,14 @@ class BRINDLE_API Zel_SkipMarkerChannel : public Zel_Channel {
   bool LoadChannel(ZelFileLoader& loader, Zel_ChannelGroup* group) override;
 
   // Own operations, in this order.
-  virtual int GetPayload();                   // 1
-  virtual void SetPayload(int payload);       // 2
-  virtual int GetSkipMarkerCount();           // 3
-  virtual void* GetLastSkipContext();         // 4
-  virtual void ResetSkipMarkers();            // 5
-  virtual bool HasPayload();                  // 6
-  virtual void ClearPayload();                // 7
-  virtual void OnSkipMarker(void* context);   // 8
+  virtual int GetPayload();                  // 1
+  virtual void SetPayload(int payload);      // 2
+  virtual int GetSkipMarkerCount();          // 3
+  virtual void* GetLastSkipContext();        // 4
+  virtual void ResetSkipMarkers();           // 5
+  virtual bool HasPayload();                 // 6
+  virtual void ClearPayload();               // 7
+  virtual void OnSkipMarker(void* context);  // 8
 
  private:
   int payload_ = 0;

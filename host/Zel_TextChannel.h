@@ -19,15 +19,15 @@ class BRINDLE_API Zel_TextChannel : public Zel_Channel {
   bool LoadChannel(ZelFileLoader& loader, Zel_ChannelGroup* group) override;
 
   // Own operations, in this order.
-  virtual int GetTextLength();                            // 1
-  virtual int GetLine(int line, char* out, int room);     // 2: line length
-  virtual void AppendText(const char* text);              // 3
-  virtual int GetLineCount();                             // 4
-  virtual bool IsReadOnly();                              // 5
-  virtual int CountOccurrences(const char* needle);       // 6
-  virtual void SetReadOnly(bool readOnly);                // 7
-  virtual const char* GetText();                          // 8
-  virtual void SetText(const char* text);                 // 9: null clears
+  virtual int GetTextLength();                         // 1
+  virtual int GetLine(int line, char* out, int room);  // 2: line length
+  virtual void AppendText(const char* text);           // 3
+  virtual int GetLineCount();                          // 4
+  virtual bool IsReadOnly();                           // 5
+  virtual int CountOccurrences(const char* needle);    // 6
+  virtual void SetReadOnly(bool readOnly);             // 7
+  virtual const char* GetText();                       // 8
+  virtual void SetText(const char* text);              // 9: null clears
 
  private:
   std::string text_;
