@@ -55,10 +55,9 @@ IItemChannel::~IItemChannel() {
 
 MemberInstance* IItemChannel::Clone() {
   IItemChannel* copy = new IItemChannel(channelGroup_);
-  if (globalEngine == nullptr) return copy;
 
   // The type's list position is looked up once and kept for later clones.
-  if (typeIndex_ == -1) {
+  if (typeIndex_ == -1 && globalEngine != nullptr) {
     ChannelTypeList* types = globalEngine->pluginManager.GetTypeList();
     for (int i = 0; types != nullptr && i < types->GetTypeCount(); ++i) {
       ChannelTypeRecord* record = types->GetTypeRecord(i);
@@ -70,7 +69,9 @@ MemberInstance* IItemChannel::Clone() {
   }
   copy->SetChannelType(channelTypeGuid_, typeIndex_);
   Zel_Channel* target = copy->GetChannel();
-  if (target == nullptr || channel_ == nullptr) return copy;
+  if (target == nullptr || channel_ == nullptr || globalEngine == nullptr) {
+    return copy;
+  }
 
   // The held channel is serialised at most once per engine update count.
   if (copySaver_ == nullptr) copySaver_ = new ZelFileSaver();

@@ -318,6 +318,16 @@ TEST_F(IItemChannelTest, SameTypeComparesChannelTypes) {
   EXPECT_FALSE(data.IsSameType(&text));
 }
 
+TEST(IItemChannelWithoutEngineTest, CloneKeepsTheChannelType) {
+  ASSERT_EQ(globalEngine, nullptr);
+  IItemChannel member(nullptr);
+  member.SetChannelType(kDataChannelTypeGuid, -1);
+  std::unique_ptr<MemberInstance> clone(member.Clone());
+  auto* copy = static_cast<IItemChannel*>(clone.get());
+  EXPECT_EQ(copy->GetChannelTypeGuid(), kDataChannelTypeGuid);
+  EXPECT_EQ(copy->GetChannel(), nullptr);
+}
+
 TEST(ScrambleChannelDataTest, XorsWithPositionLengthAndKeyAndUndoesItself) {
   Bytes bytes = {0, 0, 'a', static_cast<char>(0xFF)};
   const Bytes original = bytes;
