@@ -34,17 +34,19 @@ MemberInstance* InterfaceMemberCacheManager::GetItem(int classType,
 
 MemberInstance* InterfaceMemberCacheManager::GetItemTheLongWay(int classType,
                                                                int instanceNr) {
-  Interface* memberInterface = interfaceMember_ != nullptr
-                                   ? interfaceMember_->GetInterfacePointer()
-                                   : nullptr;
-  if (memberInterface == nullptr || registry_ == nullptr) return nullptr;
-
+  if (registry_ == nullptr) return nullptr;
   registry_->NoteCacheMiss(classType, instanceNr);
   ClassInstanceEntry* entry = registry_->GetClassInstanceEntry(instanceNr);
   if (entry == nullptr) return nullptr;
   InterfaceCombination* combination =
       registry_->GetInterfaceCombById(entry->combinationId);
   if (combination == nullptr) return nullptr;
+  // A manager without a member, or a member without an interface (one of a
+  // signature list), belongs to no combination.
+  Interface* memberInterface = interfaceMember_ != nullptr
+                                   ? interfaceMember_->GetInterfacePointer()
+                                   : nullptr;
+  if (memberInterface == nullptr) return nullptr;
   const int interfaceId = memberInterface->GetUniqueId();
   if (!combination->HasInterface(interfaceId)) return nullptr;
   Interface* registered = registry_->GetInterfaceById(interfaceId);

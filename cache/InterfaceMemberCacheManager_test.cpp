@@ -53,6 +53,7 @@ namespace {
 // Item types.
 constexpr int kValuePerInstance = 1;
 constexpr int kValueShared = 2;
+constexpr int kTextPerCombination = 5;
 constexpr int kVectorShared = 10;
 
 // An interface with a value member, held by a combination that has one
@@ -170,8 +171,11 @@ TEST_F(InterfaceMemberCacheManagerTest, WrongClassTypeFindsNothing) {
 TEST_F(InterfaceMemberCacheManagerTest, ManagerWithoutMemberAnswersNull) {
   InterfaceMemberCacheManager orphan;
   EXPECT_EQ(orphan.GetInterfaceMember(), nullptr);
+  registry()->ResetCallCounts();
   EXPECT_EQ(orphan.GetItem(kClassTypeValue, instanceNr_), nullptr);
   EXPECT_EQ(orphan.GetItemTheLongWay(kClassTypeValue, instanceNr_), nullptr);
+  // The miss is noted before anything is looked up.
+  EXPECT_EQ(registry()->GetCallCount(InterfaceRegistry::kNoteCacheMiss), 2);
   EXPECT_EQ(orphan.GetItemInternalItem(kClassTypeValue), nullptr);
   EXPECT_EQ(Texts(engine()->errorMessage),
             std::vector<std::string>{"interfaceMember_==NULL"});
@@ -215,6 +219,25 @@ TEST_F(InterfaceMemberCacheManagerTest, ClassTypeChangeForgetsCachedValues) {
   iface_->UpdateInstances(shared->GetMemberIndexNr(), kNoOwner);
   EXPECT_EQ(sharedCache->GetItem(kClassTypeVector, instanceNr_),
             shared->GetInternalInstance());
+}
+
+TEST_F(InterfaceMemberCacheManagerTest, TemplateUpdateForgetsSharedValues) {
+  InterfaceMember* perCombination = iface_->AddNewMember(kTextPerCombination);
+  const int memberNr = perCombination->GetMemberIndexNr();
+  iface_->UpdateInstances(memberNr, kNoOwner);
+  InterfaceMemberCacheManager* textCache =
+      perCombination->GetMemberCacheManager();
+  const int templateNr = 0;  // made when the combination took the interface
+  MemberInstance* templateObject =
+      iface_->GetInstanceInterfaceMember(templateNr, memberNr);
+  ASSERT_NE(templateObject, nullptr);
+  ASSERT_EQ(textCache->GetItem(kClassTypeText, instanceNr_), templateObject);
+
+  iface_->UpdateInstance(templateNr, memberNr);  // destroys templateObject
+  EXPECT_EQ(textCache->GetItem(kClassTypeText, instanceNr_), nullptr);
+  iface_->UpdateInstances(memberNr, combination_->GetUniqueId());
+  EXPECT_EQ(textCache->GetItem(kClassTypeText, instanceNr_),
+            iface_->GetInstanceInterfaceMember(templateNr, memberNr));
 }
 
 }  // namespace

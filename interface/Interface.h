@@ -14,9 +14,18 @@
 //
 // Between a change of a member's class type (InterfaceMember::SetClassType)
 // and UpdateInstance/UpdateInstances for that member, shared entries of the
-// member in the instances refer to the destroyed old value object: callers
-// must not read those entries (GetInstanceInterfaceMember) in between. The
-// interface itself never reads through them.
+// member in the instances refer to the destroyed old value object: in
+// between, callers must not read those entries (GetInstanceInterfaceMember,
+// the combination's lookup, a cache link of the member), load instances or
+// instance channel data into them, or make instances from a template whose
+// entry is such a one. The change empties the member's cache, so no cached
+// value outlives the old object. After SetEnvType, entries made under the
+// old environment type stay as they were until the update.
+//
+// An object a record owns is destroyed only through ReleaseMemberInstance-
+// Info (or when AddItemInstanceToInstanceInfo replaces it); records that
+// share it through their template lose their entry for it at that moment
+// (null until they are updated), so no entry outlives its object.
 #ifndef INTERFACECREATION_INTERFACE_INTERFACE_H_
 #define INTERFACECREATION_INTERFACE_INTERFACE_H_
 
@@ -101,6 +110,10 @@ class INTERFACECREATION_API Interface {
 
  private:
   InstanceInfo* GetInstanceInfo(int interfaceInstanceNr);
+  void ForgetCachedValue(int memberNr, int classInstanceNr);
+  // Destroys the object the record owns for the member and clears the
+  // entries of records that share it through their template.
+  void DestroyOwnedObject(InstanceInfo* info, int memberNr);
 
   int32_t uniqueId_;
   char name_[80];

@@ -27,6 +27,39 @@ InstanceInfo* Interface::GetInstanceInfo(int interfaceInstanceNr) {
   return static_cast<InstanceInfo*>(instances_.GetItem(interfaceInstanceNr));
 }
 
+void Interface::ForgetCachedValue(int memberNr, int classInstanceNr) {
+  InterfaceMember* member = GetMember(memberNr);
+  if (member != nullptr && member->GetMemberCacheManager() != nullptr) {
+    member->GetMemberCacheManager()->InvalidateItem(classInstanceNr);
+  }
+}
+
+void Interface::DestroyOwnedObject(InstanceInfo* info, int memberNr) {
+  auto* object =
+      static_cast<MemberInstance*>(info->memberInstances.GetItem(memberNr));
+  if (object == nullptr) return;
+  info->memberInstances.SetItem(nullptr, memberNr);
+  // Records made from this one as their template (directly or through
+  // another) share its per-combination objects; their entries and cached
+  // values must not outlive the object. Only a template (unowned record) or
+  // a per-combination member is shared so; the others need no search.
+  InterfaceMember* member = GetMember(memberNr);
+  const bool mayBeShared =
+      info->ownerId == kNoOwner ||
+      (member != nullptr && member->GetEnvType() == kEnvPerCombination);
+  for (int nr = 0; mayBeShared && nr < instances_.GetItemCount(); ++nr) {
+    InstanceInfo* user = GetInstanceInfo(nr);
+    if (user == nullptr || user == info ||
+        GetOwnershipCode(*user, memberNr) != kOwnershipShared ||
+        user->memberInstances.GetItem(memberNr) != object) {
+      continue;
+    }
+    user->memberInstances.SetItem(nullptr, memberNr);
+    ForgetCachedValue(memberNr, user->classInstanceNr);
+  }
+  delete object;
+}
+
 InterfaceMember* Interface::AddNewMember(int itemType) {
   auto* member = new InterfaceMember();
   member->SetInterfacePointer(this);
@@ -106,20 +139,25 @@ void Interface::AddItemInstanceToInstanceInfo(InstanceInfo* info,
     default:
       return;
   }
+  // An object the record still owns is let go before it is replaced.
+  if (GetOwnershipCode(*info, memberNr) == kOwnershipOwned) {
+    MemberInstance* previous =
+        static_cast<MemberInstance*>(info->memberInstances.GetItem(memberNr));
+    if (previous != nullptr && previous == object) return;
+    if (previous != nullptr) {
+      ForgetCachedValue(memberNr, info->classInstanceNr);
+      DestroyOwnedObject(info, memberNr);
+    }
+  }
   info->memberInstances.SetItem(object, memberNr);
   SetOwnershipCode(*info, memberNr, code);
 }
 
 void Interface::ReleaseMemberInstanceInfo(InstanceInfo* info, int memberNr) {
   if (info == nullptr) return;
-  InterfaceMember* member = GetMember(memberNr);
-  if (member != nullptr && member->GetMemberCacheManager() != nullptr) {
-    member->GetMemberCacheManager()->InvalidateItem(info->classInstanceNr);
-  }
+  ForgetCachedValue(memberNr, info->classInstanceNr);
   if (GetOwnershipCode(*info, memberNr) == kOwnershipOwned) {
-    delete static_cast<MemberInstance*>(
-        info->memberInstances.GetItem(memberNr));
-    info->memberInstances.SetItem(nullptr, memberNr);
+    DestroyOwnedObject(info, memberNr);
   }
 }
 
@@ -204,6 +242,9 @@ void Interface::CreateCacheLink(InterfaceCacheLink* link, int memberNr) {
 
 void Interface::ReleaseCacheLink(InterfaceCacheLink* link) {
   if (link == nullptr || link->GetIndex() == -1) return;
+  // Only the link standing at its index is let go: a link attached to
+  // another interface keeps its place there, and a stale index clears no
+  // other link's entry.
   if (cacheLinks_.GetItem(link->GetIndex()) != link) return;
   cacheLinks_.SetItem(nullptr, link->GetIndex());
   link->SetCacheManager(nullptr);

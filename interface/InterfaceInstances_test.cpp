@@ -7,6 +7,7 @@
 #include "cache/InterfaceCacheLink.h"
 #include "host/HostChannelTypes.h"
 #include "host/Zel_Channel.h"
+#include "interface/InstanceInfo.h"
 #include "interface/Interface.h"
 #include "interface/InterfaceMember.h"
 #include "members/IItemChannel.h"
@@ -218,6 +219,53 @@ TEST_F(InterfaceInstancesTest, ClassTypeChangeIsSafeWhateverFollows) {
     iface->GetNewInstance(7, templateNr, 4);
     channel_->RemoveInterface(channel_->GetInterfaceCount() - 1);
   }
+}
+
+// The instances made from a template share its per-combination object; once
+// the template lets that object go, none of them may still refer to it.
+TEST_F(InterfaceInstancesTest, TemplateObjectGoneLeavesNoSharedEntry) {
+  const std::function<void(Interface*, int)> lettingGo[] = {
+      [](Interface* iface, int templateNr) {
+        iface->RemoveInstance(templateNr);
+      },
+      [](Interface* iface, int templateNr) {
+        iface->UpdateInstance(templateNr, 0);
+      },
+  };
+  for (const auto& letGo : lettingGo) {
+    Interface* iface = AddInterface();
+    iface->AddNewMember(kTextPerCombination);
+    const int templateNr = iface->GetNewInstance(kTemplate, -1, -1);
+    const int ownedNr = iface->GetNewInstance(7, templateNr, 3);
+    ASSERT_NE(iface->GetInstanceInterfaceMember(ownedNr, 0), nullptr);
+
+    letGo(iface, templateNr);
+    EXPECT_EQ(iface->GetInstanceInterfaceMember(ownedNr, 0), nullptr);
+    iface->UpdateInstance(ownedNr, 0);
+    EXPECT_EQ(iface->GetInstanceInterfaceMember(ownedNr, 0),
+              iface->GetInstanceInterfaceMember(templateNr, 0));
+  }
+}
+
+// A record filled twice without being released in between owns only the
+// second object; the first is destroyed, not leaked.
+TEST_F(InterfaceInstancesTest, RefillingARecordReplacesWhatItOwned) {
+  iface_->AddNewMember(kValuePerInstance);
+  iface_->AddNewMember(kValueShared);
+  InstanceInfo record;
+  for (int fill = 0; fill < 2; ++fill) {
+    for (int memberNr : {0, 1}) {
+      iface_->AddItemInstanceToInstanceInfo(&record, memberNr);
+    }
+  }
+  EXPECT_NE(record.memberInstances.GetItem(0), nullptr);
+  EXPECT_EQ(GetOwnershipCode(record, 0), kOwnershipOwned);
+  EXPECT_EQ(record.memberInstances.GetItem(1), Default(1));
+  for (int memberNr : {0, 1}) {
+    iface_->ReleaseMemberInstanceInfo(&record, memberNr);
+  }
+  EXPECT_EQ(record.memberInstances.GetItem(0), nullptr);
+  EXPECT_NE(Default(1), nullptr);
 }
 
 TEST_F(InterfaceInstancesTest, UpdateAfterClassTypeChangeSharesTheNewDefault) {

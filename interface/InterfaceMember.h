@@ -44,7 +44,9 @@ class INTERFACECREATION_API InterfaceMember {
   // Sets the class type and replaces the internal instance by a fresh one,
   // made with the channel group of the owning channel; without a group the
   // member has none and "error can't create class no channelgroup source!"
-  // goes to the engine's error messages.
+  // goes to the engine's error messages. The interface's instances keep
+  // their entries for the member until it updates them; Interface.h says
+  // what callers may not do in between. The member's cache is emptied.
   virtual void SetClassType(int classType);                  // 6
   virtual char* GetName();                                   // 7
   virtual void SetName(const char* name);                    // 8

@@ -81,6 +81,10 @@ TEST_F(InterfacePersistenceTest, MembersZeroAndTwoSaveAndLoadAtTheirNumbers) {
             (Strings{"Changing interface GUID!",
                      "Interface name already available A longer interface name",
                      "Interface name to load new A longer interface name"}));
+  EXPECT_EQ(
+      Texts(engine()->errorMessage),
+      (Strings{"Changing interface GUID!", "Interface name already available",
+               "Interface name to load new"}));
   ASSERT_EQ(copy->GetMemberCount(), 3);
   EXPECT_EQ(copy->GetMember(1), nullptr);
   for (int m : {0, 2}) {
@@ -185,12 +189,14 @@ TEST_F(InterfacePersistenceTest, InstanceDataMarksOwnedSharedAndEmpty) {
   iface->AddNewMember(kFunctionPerCombination);
   iface->RemoveItem(2);
   const int nr = NewInstance(iface);
-  MemberInstance* vector = iface->GetInstanceInterfaceMember(nr, 1);
+  dynamic_cast<IItemVector*>(iface->GetInstanceInterfaceMember(nr, 1))
+      ->SetVector(VectorValue{1.0f, 2.0f, 3.0f});
   MemberInstance* function = iface->GetInstanceInterfaceMember(nr, 3);
 
   for (bool skip : {false, true}) {
     StreamBuilder expected;
-    expected.Tag("IFNS").Tag("IFSI").Raw(ObjectData(vector)).Tag("ENDL");
+    expected.Tag("IFNS").Tag("IFSI").Bool("IIOM", false);
+    expected.RawFloat(1.0f).RawFloat(2.0f).RawFloat(3.0f).Tag("ENDL");
     expected.Tag("IFNS");
     if (skip) {
       expected.Tag("SKIP");
@@ -213,6 +219,11 @@ TEST_F(InterfacePersistenceTest, InstanceDataMarksOwnedSharedAndEmpty) {
                 .Tag("IFSI")
                 .Tag("OCHA")
                 .bytes());
+  // Without channel members the interface's channel data is markers only.
+  EXPECT_EQ(
+      SaveToBytes(
+          [&](ZelFileSaver* saver) { iface->SaveInterfaceChannelData(saver); }),
+      StreamBuilder().Tag("INIT").Tag("INIT").Tag("INNO").Tag("INIT").bytes());
   EXPECT_TRUE(SaveToBytes([&](ZelFileSaver* saver) {
                 iface->SaveInstance(saver, nr + 7, false);
                 iface->SaveInstanceChannelData(saver, nr + 7);
@@ -306,6 +317,7 @@ TEST_F(FitTest, FirstDifferenceIsReportedAndTheValueDropped) {
     EXPECT_FALSE(Load(&nr));
     EXPECT_EQ(Lines(engine()->warningMessage),
               (Strings{std::string(c.warning) + " Fitted"}));
+    EXPECT_EQ(Texts(engine()->warningMessage), (Strings{c.warning}));
     MemberInstance* kept = iface_->GetInstanceInterfaceMember(nr, 0);
     if (auto* value = dynamic_cast<IItemValue*>(kept)) {
       EXPECT_EQ(value->GetValue(), 0.0f);
@@ -316,6 +328,27 @@ TEST_F(FitTest, FirstDifferenceIsReportedAndTheValueDropped) {
     }
     EXPECT_EQ(ValueOf(iface_, nr, 1)->GetValue(), 4.0f);
   }
+}
+
+TEST_F(FitTest, StoredMemberWithoutValueObjectIsTraced) {
+  // The stored member has the present member's types but no value object.
+  const int nr = NewInstance(iface_);
+  BytesLoader loader(saved_);
+  Zel_List* signature = iface_->LoadInterfaceSignature(loader.get(), group_);
+  delete static_cast<InterfaceMember*>(signature->GetItem(0));
+  auto* bare = new InterfaceMember();
+  bare->SetItemType(kValuePerInstance);
+  bare->SetEnvType(2);
+  bare->SetClassType(2);  // no interface, so no group: no value object
+  ASSERT_EQ(bare->GetInternalInstance(), nullptr);
+  signature->SetItem(bare, 0);
+  engine()->errorMessage.Clear();
+
+  EXPECT_FALSE(iface_->LoadInstance(loader.get(), nr, group_, signature));
+  iface_->ReleaseSignature(signature);
+  EXPECT_EQ(Lines(engine()->traceMessage), (Strings{"instance NULL"}));
+  EXPECT_TRUE(engine()->warningMessage.GetMessages().empty());
+  EXPECT_EQ(ValueOf(iface_, nr, 0)->GetValue(), 0.0f);
 }
 
 TEST_F(FitTest, EmptySignatureListComparesNothing) {
@@ -400,6 +433,30 @@ TEST_F(InterfacePersistenceTest, ChannelDataOfChannelMembers) {
       StreamBuilder().Tag("IFSI").Tag("CHAC").Tag("SKDA").bytes());
   EXPECT_TRUE(iface->LoadInstanceChannelData(loader.get(), nr, group_, &empty));
   EXPECT_EQ(loader.remaining(), 4u);
+
+  // The typed layout: a value entry (no channel data), then a channel entry.
+  BytesLoader typed(StreamBuilder()
+                        .Tag("IFSI")
+                        .Int32("INCT", 2)
+                        .Tag("ENDL")
+                        .Tag("IFSI")
+                        .Int32("INCT", 5)
+                        .Tag("SKDA")
+                        .Tag("ENDL")
+                        .bytes());
+  EXPECT_TRUE(iface->LoadInstanceChannelData(typed.get(), nr, group_, nullptr));
+  EXPECT_EQ(typed.remaining(), 0u);
+  // A stored class type that is not the member's leaves the entry unread.
+  Bytes channelEntry = StreamBuilder().Tag("SKDA").Tag("ENDL").bytes();
+  BytesLoader other(StreamBuilder()
+                        .Tag("IFNS")
+                        .Tag("IFSI")
+                        .Int32("INCT", 2)
+                        .Raw(channelEntry)
+                        .bytes());
+  EXPECT_TRUE(iface->LoadInstanceChannelData(other.get(), nr, group_, nullptr));
+  EXPECT_EQ(other.remaining(), channelEntry.size());
+  EXPECT_TRUE(engine()->traceMessage.GetMessages().empty());
 }
 
 }  // namespace
