@@ -40,8 +40,14 @@ class BenchClassInstance : public ClassInstance {
 // kClassInstanceCount class instances of it, each read once through the
 // link so that every cache entry is filled.
 struct Scene {
+  // Runs before the other members are built, so that the link fetches the
+  // registry of a running engine; stops the engine after they are gone.
+  struct RunningEngine {
+    RunningEngine() { EngineInterface::StartGlobalEngine(); }
+    ~RunningEngine() { EngineInterface::StopGlobalEngine(); }
+  };
+
   Scene() {
-    EngineInterface::StartGlobalEngine();
     globalEngine->pluginManager.RegisterType(*GetType(), &InitDLL);
     Zel_ChannelGroup* group = new Zel_ChannelGroup();
     globalEngine->AddChannelGroup(group);
@@ -63,11 +69,9 @@ struct Scene {
           kClassTypeValue, &instance, &def, member->GetMemberIndexNr()));
     }
   }
-  ~Scene() {
-    link.ReleaseFromInterface();
-    EngineInterface::StopGlobalEngine();
-  }
+  ~Scene() { link.ReleaseFromInterface(); }
 
+  RunningEngine engine;
   InterfaceCreation* channel = nullptr;
   InterfaceDef def;
   Interface* iface = nullptr;
@@ -129,9 +133,12 @@ void BM_Floor(benchmark::State& state) {
 BENCHMARK(BM_Floor);
 
 // Prints as the console reporter does and keeps each benchmark's time per
-// iteration for the ratios.
+// iteration for the ratios. Colour stays off: a coloured line ends with a
+// reset code after its newline, which would open the first ratio line.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_None) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -167,6 +174,15 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   theScene = new Scene();
+  // A null value means the link never attached: every figure would then
+  // time an early return instead of a member lookup.
+  for (MemberInstance* value : theScene->values) {
+    if (value == nullptr) {
+      std::fprintf(stderr, "cache_bench: a class instance has no value\n");
+      delete theScene;
+      return 1;
+    }
+  }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();

@@ -23,10 +23,9 @@ static_assert(sizeof(kTypeGuidText) == 37, "36 characters and a zero");
 }  // namespace
 
 InterfaceCreation::InterfaceCreation()
-    : registry_(FetchInterfaceRegistry()),
-      interfaceCreationGuid_{},
-      isDirty_(false) {
+    : registry_(nullptr), interfaceCreationGuid_{}, isDirty_(false) {
   SetChannelName("InterfaceCreation");
+  registry_ = FetchInterfaceRegistry();
   CoCreateGuid(&interfaceCreationGuid_);
 }
 
@@ -105,7 +104,8 @@ void InterfaceCreation::RemoveInterface(int position) {
   // destroyed, so this channel's combinations let it go first.
   InterfaceDef def = iface->GetInterfaceDef();
   for (int index = 0; index < combinations_.GetItemCount(); ++index) {
-    InterfaceCombination* combination = GetInterfaceComb(index);
+    auto* combination =
+        static_cast<InterfaceCombination*>(combinations_.GetItem(index));
     if (combination == nullptr) continue;
     for (int held = 0; held < combination->GetInterfaceCount(); ++held) {
       if (combination->GetInterface(held) == iface) {
@@ -119,7 +119,8 @@ void InterfaceCreation::RemoveInterface(int position) {
 }
 
 void InterfaceCreation::RemoveInterfaceCombination(int position) {
-  InterfaceCombination* combination = GetInterfaceComb(position);
+  auto* combination =
+      static_cast<InterfaceCombination*>(combinations_.GetItem(position));
   if (combination == nullptr) return;
   delete combination;
   combinations_.SetItem(nullptr, position);

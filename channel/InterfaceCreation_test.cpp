@@ -164,15 +164,36 @@ TEST_F(InterfaceCreationTest, DestroyingAChannelWithClassInstancesAlive) {
 TEST_F(InterfaceCreationTest, DependencyInitWithoutChannelMembers) {
   for (int i = 0; i < 3; ++i) AddInterface()->AddNewMember(kValuePerInstance);
   channel_->RemoveInterface(1);
+  // The host's own set-up would list this dependency; the channel's does not.
+  channel_->AddDependency(AddChannel());
   int marker = 0;
   Zel_List dependencies;
   dependencies.AddItemOrNULL(&marker);
 
-  channel_->DoDependencyInit(&dependencies);
+  static_cast<Zel_Channel*>(channel_)->DoDependencyInit(&dependencies);
 
   ASSERT_EQ(dependencies.GetItemCount(), 1);
   EXPECT_EQ(dependencies.GetItem(0), &marker);
   EXPECT_TRUE(engine()->errorMessage.GetMessages().empty());
+}
+
+// A channel that answers every position with one chosen combination.
+class RedirectingChannel : public InterfaceCreation {
+ public:
+  InterfaceCombination* GetInterfaceComb(int) override { return target_; }
+  InterfaceCombination* target_ = nullptr;
+};
+
+TEST_F(InterfaceCreationTest, CreateInstanceFindsTheCombinationThroughItsSlot) {
+  channel_->CreateNewInterfaceComb();
+  RedirectingChannel redirecting;
+  redirecting.target_ = channel_->GetInterfaceComb(0);
+  TestClassInstance instance;
+
+  redirecting.CreateInstance(7, &instance);
+
+  EXPECT_EQ(redirecting.target_->GetInstanceCount(), 1);
+  EXPECT_EQ(registry()->GetRegisteredClassInstanceCount(), 1);
 }
 
 }  // namespace

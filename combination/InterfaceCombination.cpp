@@ -43,9 +43,7 @@ InterfaceCombination::~InterfaceCombination() {
 }
 
 void InterfaceCombination::Initialize() {
-  // A second registration would leave an entry naming this object behind.
-  if (uniqueId_ != -1 || registry_ == nullptr) return;
-  uniqueId_ = registry_->RegisterInterfaceComb(this);
+  if (registry_ != nullptr) uniqueId_ = registry_->RegisterInterfaceComb(this);
 }
 
 void InterfaceCombination::Release() {
@@ -82,9 +80,6 @@ bool InterfaceCombination::AddInterface(InterfaceDef* def, int position) {
   for (int held = 0; held < interfaces_.GetItemCount(); ++held) {
     if (SameInterfaceGuid(GetInterface(held), *def)) return true;
   }
-  // Overwriting an occupied position would orphan the instances of the
-  // interface standing there.
-  if (position < -1 || GetInterface(position) != nullptr) return false;
 
   Interface* iface =
       registry_ != nullptr ? registry_->ResolveInterface(def) : nullptr;
@@ -96,6 +91,9 @@ bool InterfaceCombination::AddInterface(InterfaceDef* def, int position) {
     globalEngine->warningMessage("Class name ", name_);
     return false;
   }
+  // Overwriting an occupied position would orphan the instances of the
+  // interface standing there.
+  if (position < -1 || GetInterface(position) != nullptr) return false;
 
   if (position == -1) {
     position = interfaces_.AddItemOrNULL(iface);

@@ -41,8 +41,7 @@ void InterfaceCombination::RemoveInterfaceInstance(ClassInstanceInfo* info,
                                                    int position) {
   Interface* iface = GetInterface(position);
   if (iface == nullptr || info == nullptr) return;
-  int interfaceInstanceNr = info->GetInterfaceInstance(position);
-  if (interfaceInstanceNr >= 0) iface->RemoveInstance(interfaceInstanceNr);
+  iface->RemoveInstance(info->GetInterfaceInstance(position));
 }
 
 void InterfaceCombination::RemoveInstance(int instanceIndex, bool flag) {

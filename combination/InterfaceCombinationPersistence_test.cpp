@@ -6,15 +6,18 @@
 
 #include "channel/InterfaceCreation.h"
 #include "combination/InterfaceCombination.h"
+#include "host/HostChannelTypes.h"
 #include "interface/Interface.h"
 #include "interface/InterfaceMember.h"
+#include "members/IItemChannel.h"
 #include "members/IItemValue.h"
 #include "testing/ModuleTest.h"
 #include "testing/StreamBuilder.h"
 
 namespace {
 
-constexpr int kValuePerInstance = 1;  // item type
+constexpr int kValuePerInstance = 1;  // item types
+constexpr int kChannelPerCombination = 12;
 
 using Strings = std::vector<std::string>;
 
@@ -177,7 +180,30 @@ TEST_F(CombinationPersistenceTest, UnknownInterfaceStopsTheLoad) {
   EXPECT_EQ(copy->GetInterface(0), a_);
   EXPECT_EQ(Lines(engine()->traceMessage),
             (Strings{"Error interface not found! Orphan"}));
+  EXPECT_EQ(Texts(engine()->traceMessage),
+            (Strings{"Error interface not found!"}));
   EXPECT_EQ(engine()->warningMessage.GetMessages().size(), 2u);
+}
+
+TEST_F(CombinationPersistenceTest, InterfaceNamedTwiceKeepsItsFirstPosition) {
+  Bytes stream = StreamBuilder()
+                     .Text("IIIN", "Twice", 79)
+                     .Int32("ICIC", 2)
+                     .Tag("ICID")
+                     .Block(DefOf(a_))
+                     .Tag("ICID")
+                     .Block(DefOf(a_))
+                     .bytes();
+  InterfaceCombination* copy = NewCombination();
+  uint64_t remaining = 1;
+  EXPECT_TRUE(Load(copy, stream, &remaining));
+  EXPECT_EQ(remaining, 0u);
+  EXPECT_EQ(copy->GetInterfaceCount(), 1);
+  EXPECT_EQ(copy->GetInterface(0), a_);
+  EXPECT_EQ(Texts(engine()->traceMessage),
+            (Strings{"Error interface not found!"}));
+  EXPECT_EQ(Lines(engine()->traceMessage),
+            (Strings{"Error interface not found! Twice"}));
 }
 
 TEST_F(CombinationPersistenceTest, DamagedCountsAndMissingBlocks) {
@@ -227,6 +253,44 @@ TEST_F(CombinationPersistenceTest, ChannelDataPassSkipsAMarkedPosition) {
   combination->LoadInterfaceCombChannelData(loader.get(), group_);
   EXPECT_EQ(loader.remaining(), 0u);
   EXPECT_TRUE(engine()->warningMessage.GetMessages().empty());
+}
+
+TEST_F(CombinationPersistenceTest, ChannelDataThatNoLongerFitsIsReported) {
+  Interface* held = AddInterface();
+  held->SetName("Held");
+  InterfaceMember* member = held->AddNewMember(kChannelPerCombination);
+  dynamic_cast<IItemChannel*>(member->GetInternalInstance())
+      ->SetChannelType(kSkipDataChannelTypeGuid, -1);
+  InterfaceCombination* combination = NewCombination();
+  combination->SetName("Wired");
+  InterfaceDef def = held->GetInterfaceDef();
+  ASSERT_TRUE(combination->AddInterface(&def, -1));
+  Bytes saved = SaveToBytes([&](ZelFileSaver* saver) {
+    combination->SaveInterfaceCombChannelData(saver);
+  });
+  EXPECT_EQ(saved, StreamBuilder()
+                       .Int32("ICIC", 1)
+                       .Tag("ICID")
+                       .Block(DefOf(held))
+                       .Tag("ICSI")
+                       .Raw(SignatureOf(held))
+                       .Tag("IFSI")
+                       .Tag("CHAC")
+                       .Tag("SKDA")
+                       .bytes());
+
+  member->SetEnvType(0);
+  BytesLoader loader(saved);
+  combination->LoadInterfaceCombChannelData(loader.get(), group_);
+  EXPECT_EQ(Texts(engine()->warningMessage),
+            (Strings{"Current class interface its enviroment type is different "
+                     "then old instance from disk",
+                     "Interface was saved differently then at loading time for "
+                     "class: "}));
+  EXPECT_EQ(Lines(engine()->warningMessage).back(),
+            "Interface was saved differently then at loading time for class:  "
+            "Wired");
+  EXPECT_EQ(loader.remaining(), 0u);
 }
 
 class ClassInstanceTest : public CombinationPersistenceTest {
@@ -333,6 +397,8 @@ TEST_F(ClassInstanceTest, ReplacedInterfaceStopsAfterEarlierPositions) {
   EXPECT_EQ(
       Lines(engine()->traceMessage),
       (Strings{"Error interface not found! skipping instance load Pair"}));
+  EXPECT_EQ(Texts(engine()->traceMessage),
+            (Strings{"Error interface not found! skipping instance load"}));
 }
 
 TEST_F(ClassInstanceTest, ChangedMemberIsReportedAndTheRestLoads) {
@@ -343,6 +409,27 @@ TEST_F(ClassInstanceTest, ChangedMemberIsReportedAndTheRestLoads) {
   EXPECT_TRUE(engine()->warningMessage.Contains(
       "Interface was saved differently then at loading time for class: "));
   EXPECT_EQ(ValueIn(pair_, b_, index)->GetValue(), 6.0f);
+}
+
+TEST_F(ClassInstanceTest, PositionsAddedSinceKeepTheirValues) {
+  Bytes saved = SaveHeld(false);
+  // Saved with "ICNF" at position 1 and three positions; now 1 and 3 hold
+  // interfaces whose instances start at 8.
+  Interface* added[2] = {AddInterface(), AddInterface()};
+  for (int k = 0; k < 2; ++k) {
+    dynamic_cast<IItemValue*>(
+        added[k]->AddNewMember(kValuePerInstance)->GetInternalInstance())
+        ->SetValue(8.0f);
+    InterfaceDef def = added[k]->GetInterfaceDef();
+    ASSERT_TRUE(pair_->AddInterface(&def, 1 + 2 * k));
+  }
+  int index = -1;
+  EXPECT_TRUE(LoadFresh(saved, false, &index));
+  EXPECT_EQ(ValueIn(pair_, a_, index)->GetValue(), 5.0f);
+  EXPECT_EQ(ValueIn(pair_, b_, index)->GetValue(), 6.0f);
+  for (Interface* iface : added) {
+    EXPECT_EQ(ValueIn(pair_, iface, index)->GetValue(), 8.0f);
+  }
 }
 
 TEST_F(ClassInstanceTest, CountLargerThanTheData) {

@@ -175,7 +175,8 @@ TEST_F(InterfaceCombinationTest, UnknownInterfaceSendsTwoWarnings) {
   CoCreateGuid(&unknown.interfaceCreationGuid);
   CoCreateGuid(&unknown.interfaceGuid);
   EXPECT_FALSE(combination->AddInterface(&unknown, -1));
-  EXPECT_FALSE(combination->AddInterface(&unknown, 4));
+  // The registry is asked before the position is looked at.
+  EXPECT_FALSE(combination->AddInterface(&unknown, 0));
 
   EXPECT_EQ(combination->GetInterfaceCount(), 1);
   const auto& messages = engine()->warningMessage.GetMessages();
