@@ -7,11 +7,11 @@
 // linearly.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "channel/InterfaceCreation.h"
@@ -139,21 +139,23 @@ SavedProject BuildAndSave(int interfaceCount) {
 }
 
 // Loads the group, makes the holder's class instances anew and loads each.
-void LoadProject(SavedProject& saved, int classInstanceCount) {
+// Answers whether everything loaded and every byte was read.
+bool LoadProject(SavedProject& saved, int classInstanceCount) {
   auto* group = new Zel_ChannelGroup();
   globalEngine->AddChannelGroup(group);
   ZelFileLoader loader;
   loader.SetBuffer(saved.bytes.data(), static_cast<int>(saved.bytes.size()),
                    false);
-  group->Load(loader);
+  bool loaded = group->Load(loader);
   InterfaceCreation* channel = ChannelOf(group);
   Holder holder;
   MakeClassInstances(channel, classInstanceCount, &holder);
   for (size_t i = 0; i < holder.instances.size(); ++i) {
-    channel->GetInterfaceComb(holder.combinationOf[i])
-        ->LoadInstance(&loader, holder.instances[i].get(), group);
+    loaded = channel->GetInterfaceComb(holder.combinationOf[i])
+                 ->LoadInstance(&loader, holder.instances[i].get(), group) &&
+             loaded;
   }
-  benchmark::DoNotOptimize(loader.GetRemainingBytes());
+  return loaded && (classInstanceCount == 0 || loader.GetRemainingBytes() == 0);
 }
 
 std::map<int, SavedProject>& Projects() {
@@ -194,10 +196,15 @@ void BM_LoadProject(benchmark::State& state) {
     state.PauseTiming();
     StartEngine();
     state.ResumeTiming();
-    LoadProject(saved, interfaceCount * kClassInstancesPerInterface);
+    const bool loaded =
+        LoadProject(saved, interfaceCount * kClassInstancesPerInterface);
     state.PauseTiming();
     EngineInterface::StopGlobalEngine();
     state.ResumeTiming();
+    if (!loaded) {
+      state.SkipWithError("the saved project did not load");
+      break;
+    }
   }
   state.SetBytesProcessed(state.iterations() *
                           static_cast<int64_t>(saved.bytes.size()));
@@ -208,7 +215,7 @@ void BM_SaveProject(benchmark::State& state) {
   const int interfaceCount = static_cast<int>(state.range(0));
   SavedProject& saved = ProjectOf(interfaceCount);
   StartEngine();
-  LoadProject(saved, 0);
+  if (!LoadProject(saved, 0)) state.SkipWithError("the project did not load");
   Zel_ChannelGroup* group = globalEngine->GetChannelGroupAt(0);
   Holder holder;
   MakeClassInstances(ChannelOf(group),

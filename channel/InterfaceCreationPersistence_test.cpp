@@ -24,6 +24,14 @@ Bytes Join(Bytes head, const Bytes& tail) {
 
 class ChannelPersistenceTest : public ModuleTest {
  protected:
+  static std::vector<DebugMessage::Form> Forms(
+      const ShowDebugMessage& facility) {
+    std::vector<DebugMessage::Form> forms;
+    for (const DebugMessage& message : facility.GetMessages()) {
+      forms.push_back(message.form);
+    }
+    return forms;
+  }
   Bytes Save(InterfaceCreation* channel) {
     return SaveToBytes([&](ZelFileSaver* saver) {
       ASSERT_TRUE(channel->SaveChannel(*saver));
@@ -201,6 +209,57 @@ TEST_F(ChannelPersistenceTest, SavingClearsTheDirtyFlagLoadingKeepsIt) {
   }
 }
 
+TEST_F(ChannelPersistenceTest, FailedBaseSaveOrLoadTouchesNothingElse) {
+  channel_->SetIfInterfaceGroupIsDirty(true);
+  ZelFileSaver unopened;  // neither a file nor memory: every write fails
+  EXPECT_FALSE(channel_->SaveChannel(unopened));
+  EXPECT_TRUE(channel_->GetIfInterfaceGroupIsDirty());
+
+  Bytes ownPart = StreamBuilder()
+                      .Guid("INID", channel_->GetInterfaceCreationGuid())
+                      .Int32("ICIC", 0)
+                      .bytes();
+  InterfaceCreation* copy = AddChannel();
+  GUID fresh = copy->GetInterfaceCreationGuid();
+  BytesLoader loader(ownPart);
+  EXPECT_FALSE(copy->LoadChannel(*loader, group_));
+  EXPECT_EQ(loader.remaining(), ownPart.size());
+  EXPECT_EQ(copy->GetInterfaceCreationGuid(), fresh);
+}
+
+TEST_F(ChannelPersistenceTest,
+       RegistryIsToldTheLoadingGroupBeforeEachCombination) {
+  MakeSmallProject();
+  channel_->CreateNewInterfaceComb();
+  channel_->CreateNewInterfaceComb();
+  channel_->RemoveInterfaceCombination(1);
+  Bytes saved = Save(channel_);
+
+  struct Case {
+    const char* fileName;  // of the loading group; null: none
+    bool withGroup;
+    int calls;
+  };
+  const Case cases[] = {
+      {"shapes.grp", true, 2}, {nullptr, true, 0}, {nullptr, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.calls);
+    Zel_ChannelGroup* group = AddGroup("Loaded");
+    group->SetChannelGroupFileName(c.fileName);
+    InterfaceCreation* copy = AddChannel(group);
+    registry()->ResetCallCounts();
+    BytesLoader loader(saved);
+    EXPECT_TRUE(copy->LoadChannel(*loader, c.withGroup ? group : nullptr));
+    EXPECT_EQ(registry()->GetCallCount(InterfaceRegistry::kSetLoadingGroup),
+              c.calls);
+    if (c.calls > 0) {
+      EXPECT_EQ(registry()->GetLoadingGroupFileName(), c.fileName);
+      EXPECT_EQ(registry()->GetLoadingGroupGuid(), group->GetUniqueGroupGuid());
+    }
+    EXPECT_EQ(copy->GetInterfaceClassCount(), 3);
+  }
+}
+
 TEST_F(ChannelPersistenceTest, StreamWithoutGuidKeepsTheNewOne) {
   Bytes stream = Join(BaseData(channel_), StreamBuilder()
                                               .Int32("ICIC", 0)
@@ -226,11 +285,17 @@ TEST_F(ChannelPersistenceTest, UnexpectedTagsAtInterfacePositions) {
                         .bytes());
   bool loaded = true;
   Load(head, &loaded);
-  // Nothing is consumed, so both positions meet the same tag.
-  std::vector<std::string> texts = Texts(engine()->errorMessage);
-  ASSERT_GE(texts.size(), 2u);
-  EXPECT_EQ(texts[0], "ERROR LoadInterface");
-  EXPECT_EQ(texts[1], "ERROR LoadInterface");
+  // Nothing is consumed, so both positions meet the same tag, each message
+  // with the read position as its second text; the channel-data pass then
+  // meets it too.
+  using Form = DebugMessage::Form;
+  EXPECT_EQ(
+      Texts(engine()->errorMessage),
+      (std::vector<std::string>{"ERROR LoadInterface", "ERROR LoadInterface",
+                                "ERROR LoadInterfaceChannelData"}));
+  EXPECT_EQ(
+      Forms(engine()->errorMessage),
+      (std::vector<Form>{Form::kTwoTexts, Form::kTwoTexts, Form::kInteger}));
 
   // The channel-data pass stops at a tag it does not know.
   engine()->errorMessage.Clear();
@@ -245,6 +310,29 @@ TEST_F(ChannelPersistenceTest, UnexpectedTagsAtInterfacePositions) {
   EXPECT_FALSE(loaded);
   EXPECT_EQ(Lines(engine()->errorMessage),
             (std::vector<std::string>{"ERROR LoadInterfaceChannelData 0"}));
+
+  // With a loaded interface at the position, its name follows.
+  engine()->errorMessage.Clear();
+  Interface* named = AddInterface();
+  named->SetName("Named");
+  Bytes definition =
+      SaveToBytes([&](ZelFileSaver* saver) { named->SaveInterface(saver); });
+  channel_->RemoveInterface(0);
+  Load(Join(BaseData(channel_), StreamBuilder()
+                                    .Int32("ICIC", 1)
+                                    .Tag("ICIT")
+                                    .Raw(definition)
+                                    .Int32("ICCC", 0)
+                                    .Int32("ICI2", 1)
+                                    .Tag("XXXX")
+                                    .bytes()),
+       &loaded);
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(Lines(engine()->errorMessage),
+            (std::vector<std::string>{"ERROR LoadInterfaceChannelData 0",
+                                      "interfacename Named"}));
+  EXPECT_EQ(Forms(engine()->errorMessage),
+            (std::vector<Form>{Form::kInteger, Form::kTwoTexts}));
 }
 
 TEST_F(ChannelPersistenceTest, MarkedPositionWithoutEntry) {

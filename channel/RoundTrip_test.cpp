@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -120,8 +119,14 @@ class RoundTripTest : public ModuleTest {
     channelB->CreateNewInterfaceComb();
     InterfaceDef localDef = local->GetInterfaceDef();
     ASSERT_TRUE(channelB->GetInterfaceComb(0)->AddInterface(&localDef, -1));
-    ASSERT_TRUE(
-        channelB->GetInterfaceComb(0)->AddInterface(&everythingDef, -1));
+    InterfaceCombination* cross = channelB->GetInterfaceComb(0);
+    ASSERT_TRUE(cross->AddInterface(&everythingDef, -1));
+    // The cross-group combination's own values of the foreign interface.
+    const int internalNr = cross->GetInternalInstanceNr(1);
+    for (int m = 0; m < everything->GetMemberCount(); ++m) {
+      SetDistinctValue(everything->GetInstanceInterfaceMember(internalNr, m),
+                       50.0f + m);
+    }
   }
 
   // Makes the class instances of group A's first combination (the middle
@@ -302,38 +307,6 @@ TEST_F(RoundTripTest, ThroughFiles) {
   delete groupB_;
   std::remove(pathA.c_str());
   std::remove(pathB.c_str());
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Writes saved groups as seed inputs of the channel-group fuzzer when
-// BRINDLE_FUZZ_SEED_DIR names a folder (fuzz/seeds/channel_group_fuzz).
-TEST_F(RoundTripTest, WritesFuzzSeedsWhenAsked) {
-  const char* dir = std::getenv("BRINDLE_FUZZ_SEED_DIR");
-  if (dir == nullptr) GTEST_SKIP() << "BRINDLE_FUZZ_SEED_DIR is not set";
-  const std::string folder = std::string(dir) + "/";
-  WriteFile(folder + "empty_channel", SaveGroup(group_));
-
-  Zel_ChannelGroup* small = AddGroup("Small");
-  Interface* iface = AddInterface(AddChannel(small));
-  iface->SetName("Small");
-  iface->AddNewMember(kValuePerInstance);
-  SetDistinctValue(iface->AddNewMember(9)->GetInternalInstance(), 2.0f);
-  SetDistinctValue(iface->AddNewMember(13)->GetInternalInstance(), 3.0f);
-  InterfaceCreation* channel = ChannelOf(small);
-  channel->CreateNewInterfaceComb();
-  InterfaceDef def = iface->GetInterfaceDef();
-  channel->GetInterfaceComb(0)->AddInterface(&def, -1);
-  WriteFile(folder + "small_project", SaveGroup(small));
-  delete small;
-
-  BuildProject();
-  WriteFile(folder + "every_member_kind", SaveGroup(groupA_));
-  WriteFile(folder + "cross_group", SaveGroup(groupB_));
-  delete groupB_;
 }
 
 }  // namespace
