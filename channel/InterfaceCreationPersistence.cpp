@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "channel/InterfaceCreation.h"
+#include "channel/StreamCounts.h"
 #include "combination/InterfaceCombination.h"
 #include "host/EngineInterface.h"
 #include "host/InterfaceRegistry.h"
@@ -13,27 +14,6 @@
 #include "host/ZelFileSaver.h"
 #include "host/Zel_ChannelGroup.h"
 #include "interface/Interface.h"
-
-namespace {
-
-// Reads a count block when its tag is next; otherwise `count` stays. Every
-// position takes at least one 4-byte tag, so a count beyond what the
-// remaining bytes can hold is damage: cut down and reported (false).
-bool ReadPositionCount(ZelFileLoader& loader, const char* tag, int* count) {
-  int32_t stored = 0;
-  if (!loader.ReadTaggedInt32(tag, &stored)) return true;
-  if (stored < 0) stored = 0;
-  const uint64_t most = loader.GetRemainingBytes() / 4;
-  if (static_cast<uint64_t>(stored) > most) {
-    globalEngine->errorMessage("Stream damaged: count larger than the data");
-    *count = static_cast<int>(most);
-    return false;
-  }
-  *count = stored;
-  return true;
-}
-
-}  // namespace
 
 bool InterfaceCreation::SaveChannel(ZelFileSaver& saver) {
   if (!Zel_Channel::SaveChannel(saver)) return false;
@@ -94,7 +74,7 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   loader.ReadTaggedGuid("INID", &interfaceCreationGuid_);
 
   int interfaceCount = 0;
-  bool intact = ReadPositionCount(loader, "ICIC", &interfaceCount);
+  bool intact = ReadEntryCount(&loader, "ICIC", &interfaceCount);
   for (int i = 0; i < interfaceCount; ++i) {
     if (loader.GetInfoIfTag("ICIT")) {
       auto* iface = new Interface();
@@ -108,7 +88,7 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   }
 
   int combinationCount = 0;
-  intact = ReadPositionCount(loader, "ICCC", &combinationCount) && intact;
+  intact = ReadEntryCount(&loader, "ICCC", &combinationCount) && intact;
   for (int j = 0; j < combinationCount; ++j) {
     if (loader.GetInfoIfTag("ICI2")) {
       auto* combination = new InterfaceCombination();
@@ -128,7 +108,7 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
 
   // The second pass repeats the interface count; without it the first
   // count stands.
-  intact = ReadPositionCount(loader, "ICI2", &interfaceCount) && intact;
+  intact = ReadEntryCount(&loader, "ICI2", &interfaceCount) && intact;
   for (int i = 0; i < interfaceCount; ++i) {
     Interface* iface = GetInterface(i);
     if (loader.GetInfoIfTag("ICIT")) {

@@ -4,6 +4,7 @@
 // docs/module-format.md.
 #include <cstdint>
 
+#include "channel/StreamCounts.h"
 #include "combination/InterfaceCombination.h"
 #include "host/ClassInstance.h"
 #include "host/EngineInterface.h"
@@ -13,23 +14,6 @@
 #include "interface/Interface.h"
 
 namespace {
-
-// Reads the "ICIC" position count when it is next; otherwise `count` stays.
-// Every position takes at least one 4-byte tag, so a count beyond what the
-// remaining bytes can hold is damage: cut down and reported (false).
-bool ReadPositionCount(ZelFileLoader* loader, int* count) {
-  int32_t stored = 0;
-  if (!loader->ReadTaggedInt32("ICIC", &stored)) return true;
-  if (stored < 0) stored = 0;
-  const uint64_t most = loader->GetRemainingBytes() / 4;
-  if (static_cast<uint64_t>(stored) > most) {
-    globalEngine->errorMessage("Stream damaged: count larger than the data");
-    *count = static_cast<int>(most);
-    return false;
-  }
-  *count = stored;
-  return true;
-}
 
 // The position's InterfaceDef, and the interface's signature so that the
 // reader can tell which stored values still fit.
@@ -83,7 +67,7 @@ bool InterfaceCombination::LoadInterfaceComb(ZelFileLoader* loader,
   loader->ReadTaggedText("IIIN", name_, sizeof(name_));
 
   int count = interfaces_.GetItemCount();
-  const bool countIntact = ReadPositionCount(loader, &count);
+  const bool countIntact = ReadEntryCount(loader, "ICIC", &count);
   for (int p = 0; p < count; ++p) {
     if (!loader->GetInfoIfTag("ICID")) {
       // Nothing consumed: every further position would meet the same bytes.
@@ -130,7 +114,7 @@ void InterfaceCombination::LoadInterfaceCombChannelData(
     ZelFileLoader* loader, Zel_ChannelGroup* group) {
   if (loader == nullptr) return;
   int count = interfaces_.GetItemCount();
-  ReadPositionCount(loader, &count);
+  ReadEntryCount(loader, "ICIC", &count);
   for (int p = 0; p < count; ++p) {
     Interface* iface = GetInterface(p);
     if (iface == nullptr || !loader->GetInfoIfTag("ICID")) {
@@ -224,7 +208,7 @@ bool InterfaceCombination::LoadClassInstance(ZelFileLoader* loader,
   if (record == nullptr) return false;
 
   int count = interfaces_.GetItemCount();
-  const bool countIntact = ReadPositionCount(loader, &count);
+  const bool countIntact = ReadEntryCount(loader, "ICIC", &count);
   for (int p = 0; p < count; ++p) {
     if (!loader->GetInfoIfTag("ICTD")) {
       // Nothing consumed: every further position would meet the same bytes.

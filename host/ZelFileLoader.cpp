@@ -177,6 +177,20 @@ bool ZelFileLoader::ReadTaggedText(const char* tag, char* field,
   return GetInfoIfTag(tag) && ReadText(field, fieldSize);
 }
 
+ZelFileLoader::CountRead ZelFileLoader::ReadTaggedCount(const char* tag,
+                                                        int32_t* count) {
+  int32_t stored = 0;
+  if (!ReadTaggedInt32(tag, &stored)) return CountRead::kAbsent;
+  if (stored < 0) stored = 0;
+  const uint64_t most = GetRemainingBytes() / 4;
+  if (static_cast<uint64_t>(stored) > most) {
+    *count = static_cast<int32_t>(most);
+    return CountRead::kDamaged;
+  }
+  *count = stored;
+  return CountRead::kRead;
+}
+
 bool ZelFileLoader::ReadRawData(void* dest, uint64_t size) {
   if (size > GetRemainingBytes() || (dest == nullptr && size > 0)) {
     return false;

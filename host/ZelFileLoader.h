@@ -82,6 +82,14 @@ class BRINDLE_API ZelFileLoader {
   bool ReadTaggedGuid(const char* tag, GUID* guid);
   bool ReadTaggedText(const char* tag, char* field, uint64_t fieldSize);
 
+  // Reads the count block of a list after its tag. Every entry of a list
+  // takes at least one 4-byte tag, so a count the remaining bytes cannot
+  // hold means a damaged stream: it is cut down to what they can hold. A
+  // negative count reads as 0. kAbsent: no tag or no 4-byte block, *count
+  // unchanged; kDamaged: the count had to be cut.
+  enum class CountRead { kAbsent, kRead, kDamaged };
+  CountRead ReadTaggedCount(const char* tag, int32_t* count);
+
   // Raw bytes: copies `size` bytes at the read position and moves past them,
   // or, when fewer remain, reads nothing and answers false.
   bool ReadRawData(void* dest, uint64_t size);

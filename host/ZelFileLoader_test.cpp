@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -212,6 +213,36 @@ TEST(ZelFileLoader, TaggedReadsConsumeNothingWithoutTheirTag) {
   EXPECT_FALSE(loader->ReadTaggedGuid("IINR", &guid));
   EXPECT_EQ(guid, kGuid);
   EXPECT_EQ(loader.remaining(), 0u);
+}
+
+TEST(ZelFileLoader, ListCountsAreBoundedByTheRemainingBytes) {
+  using CountRead = ZelFileLoader::CountRead;
+  struct Case {
+    int32_t stored;
+    size_t entryBytes;  // bytes after the count block
+    CountRead expectedRead;
+    int32_t expectedCount;
+  };
+  const Case cases[] = {
+      {3, 12, CountRead::kRead, 3},           {3, 13, CountRead::kRead, 3},
+      {4, 12, CountRead::kDamaged, 3},        {-5, 0, CountRead::kRead, 0},
+      {INT32_MAX, 8, CountRead::kDamaged, 2},
+  };
+  for (const Case& c : cases) {
+    Bytes entries(c.entryBytes, 'e');
+    BytesLoader loader(
+        StreamBuilder().Int32("INIC", c.stored).Raw(entries).bytes());
+    int32_t count = 77;
+    EXPECT_EQ(loader->ReadTaggedCount("INIC", &count), c.expectedRead)
+        << c.stored;
+    EXPECT_EQ(count, c.expectedCount) << c.stored;
+  }
+
+  BytesLoader absent(StreamBuilder().Tag("INNO").bytes());
+  int32_t count = 77;
+  EXPECT_EQ(absent->ReadTaggedCount("INIC", &count), CountRead::kAbsent);
+  EXPECT_EQ(count, 77);
+  EXPECT_EQ(absent->GetBufferPosition(), 0u);
 }
 
 TEST(ZelFileLoader, RawReadsAndMovesStayInsideTheData) {

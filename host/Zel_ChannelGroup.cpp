@@ -170,17 +170,13 @@ bool Zel_ChannelGroup::Load(ZelFileLoader& loader) {
   // The count is the one field a group stream cannot do without: a stream
   // cut before it would otherwise read as an empty group.
   int32_t count = 0;
-  if (!loader.ReadTaggedInt32("CGCC", &count)) {
+  const ZelFileLoader::CountRead read = loader.ReadTaggedCount("CGCC", &count);
+  if (read == ZelFileLoader::CountRead::kAbsent) {
     ReportError("Stream damaged: channel count missing");
     return false;
   }
-  if (count < 0) {
-    count = 0;
-  }
-  const uint64_t most = loader.GetRemainingBytes() / 4;
-  if (static_cast<uint64_t>(count) > most) {
+  if (read == ZelFileLoader::CountRead::kDamaged) {
     ReportError("Stream damaged: count larger than the data");
-    count = static_cast<int32_t>(most);
     ok = false;
   }
 

@@ -3,6 +3,7 @@
 // Layouts in docs/module-format.md.
 #include <cstdint>
 
+#include "channel/StreamCounts.h"
 #include "host/EngineInterface.h"
 #include "host/InterfaceRegistry.h"
 #include "host/ZelFileLoader.h"
@@ -15,21 +16,6 @@
 #include "members/MemberInstance.h"
 
 namespace {
-
-// Reads the count block of a slot list. Every slot takes at least one 4-byte
-// tag, so a count beyond what the remaining bytes can hold is damage: it is
-// cut down and reported. A missing or negative count is 0.
-int ReadSlotCount(ZelFileLoader* loader) {
-  int32_t count = 0;
-  loader->ReadTaggedInt32("INIC", &count);
-  if (count < 0) return 0;
-  const uint64_t most = loader->GetRemainingBytes() / 4;
-  if (static_cast<uint64_t>(count) > most) {
-    globalEngine->errorMessage("Stream damaged: count larger than the data");
-    return static_cast<int>(most);
-  }
-  return count;
-}
 
 InterfaceMember* SignatureEntry(Zel_List* signature, int memberNr) {
   return static_cast<InterfaceMember*>(signature->GetItem(memberNr));
@@ -146,7 +132,8 @@ void Interface::LoadInterface(ZelFileLoader* loader, Zel_ChannelGroup* group) {
     globalEngine->errorMessage("Interface name to load new", name_);
   }
 
-  const int count = ReadSlotCount(loader);
+  int count = 0;
+  ReadEntryCount(loader, "INIC", &count);
   for (int i = 0; i < count; ++i) {
     if (loader->GetInfoIfTag("INIT")) {
       delete GetMember(i);
@@ -188,15 +175,9 @@ void Interface::SaveInterfaceSignature(ZelFileSaver* saver,
 Zel_List* Interface::LoadInterfaceSignature(ZelFileLoader* loader,
                                             Zel_ChannelGroup* group) {
   auto* signature = new Zel_List();
-  if (loader == nullptr || !loader->GetInfoIfTag("INIC")) return signature;
-  int32_t count = 0;
-  loader->ReadInt32(&count);
-  if (count < 0) count = 0;
-  const uint64_t most = loader->GetRemainingBytes() / 4;
-  if (static_cast<uint64_t>(count) > most) {
-    globalEngine->errorMessage("Stream damaged: count larger than the data");
-    count = static_cast<int32_t>(most);
-  }
+  if (loader == nullptr) return signature;
+  int count = 0;
+  ReadEntryCount(loader, "INIC", &count);
   for (int i = 0; i < count; ++i) {
     if (loader->GetInfoIfTag("SKIP")) {
       signature->SetItem(nullptr, i);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "channel/ModuleServices.h"
+#include "channel/StreamCounts.h"
 #include "host/ContextRenderCount.h"
 #include "host/EngineInterface.h"
 #include "host/InterfaceRegistry.h"
@@ -140,18 +141,9 @@ void IItemFunction::LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) {
   LoadNameBlock(loader, "IIPN", publicName_, sizeof(publicName_));
   if (!EqualsIgnoringCase(publicName_, kNotAssigned)) notAssigned_ = false;
 
-  int32_t count = 0;
-  loader->ReadTaggedInt32("IIPC", &count);
-  if (count < 0) count = 0;
-  // Every entry takes at least one tag, so the remaining bytes bound it.
-  const uint64_t most = loader->GetRemainingBytes() / 4;
-  if (static_cast<uint64_t>(count) > most) {
-    count = static_cast<int32_t>(most);
-    if (globalEngine != nullptr) {
-      globalEngine->errorMessage("Stream damaged: count larger than the data");
-    }
-  }
-  for (int32_t i = 0; i < count; ++i) {
+  int count = 0;
+  ReadEntryCount(loader, "IIPC", &count);
+  for (int i = 0; i < count; ++i) {
     if (loader->GetInfoIfTag("IIPT")) {
       GUID type = {};
       loader->ReadGuid(&type);
