@@ -25,6 +25,24 @@ IItemChannel* AsChannel(MemberInstance* instance) {
   return dynamic_cast<IItemChannel*>(instance);
 }
 
+// The type numbers a stored value's member must share with the present
+// member, in the order they are compared, with what a difference reports.
+struct TypeCheck {
+  int (InterfaceMember::*type)();
+  const char* message;
+};
+const TypeCheck kTypeChecks[] = {
+    {&InterfaceMember::GetItemType,
+     "Current class interface its item type is different then old instance "
+     "from disk"},
+    {&InterfaceMember::GetEnvType,
+     "Current class interface its enviroment type is different then old "
+     "instance from disk"},
+    {&InterfaceMember::GetClassType,
+     "Current class interface its class type is different then old instance "
+     "from disk"},
+};
+
 // Whether a value stored for `stored` (the member as the signature shows
 // it) may be read into the present member's object; the first difference
 // found is reported with the interface's name.
@@ -32,26 +50,11 @@ bool StoredValueFits(InterfaceMember* stored, InterfaceMember* present,
                      const char* interfaceName) {
   if (stored == nullptr) return true;
   if (present == nullptr) return false;
-  if (stored->GetItemType() != present->GetItemType()) {
-    globalEngine->warningMessage(
-        "Current class interface its item type is different then old "
-        "instance from disk",
-        interfaceName);
-    return false;
-  }
-  if (stored->GetEnvType() != present->GetEnvType()) {
-    globalEngine->warningMessage(
-        "Current class interface its enviroment type is different then old "
-        "instance from disk",
-        interfaceName);
-    return false;
-  }
-  if (stored->GetClassType() != present->GetClassType()) {
-    globalEngine->warningMessage(
-        "Current class interface its class type is different then old "
-        "instance from disk",
-        interfaceName);
-    return false;
+  for (const TypeCheck& check : kTypeChecks) {
+    if ((stored->*check.type)() != (present->*check.type)()) {
+      globalEngine->warningMessage(check.message, interfaceName);
+      return false;
+    }
   }
   MemberInstance* storedInstance = stored->GetInternalInstance();
   MemberInstance* presentInstance = present->GetInternalInstance();
