@@ -245,6 +245,8 @@ BENCHMARK(BM_LoadProject)
 // Keeps the time per iteration of every run, to print ratios afterwards.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Plain text: a colour reset would otherwise lead the ratio lines.
+  RatioReporter() : ConsoleReporter(OO_None) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
