@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "channel/ModuleEntry.h"
 #include "channel/ModuleServices.h"
 #include "combination/InterfaceCombination.h"
 #include "host/ZelFileSaver.h"
@@ -25,6 +26,9 @@ static_assert(sizeof(kTypeGuidText) == 37, "36 characters and a zero");
 InterfaceCreation::InterfaceCreation()
     : registry_(nullptr), interfaceCreationGuid_{}, isDirty_(false) {
   SetChannelName("InterfaceCreation");
+  // The host answers GetChannelType from the descriptor a channel carries;
+  // one made by InitDLL directly carries the module's own.
+  SetChannelTypeDescriptor(*GetType());
   registry_ = FetchInterfaceRegistry();
   CoCreateGuid(&interfaceCreationGuid_);
 }

@@ -69,6 +69,9 @@ TEST_F(ModuleEntryTest, InitDLLMakesANewChannelEachCall) {
   EXPECT_NE(firstChannel->GetInterfaceCreationGuid(),
             secondChannel->GetInterfaceCreationGuid());
   EXPECT_STREQ(firstChannel->GetChannelName(), "InterfaceCreation");
+  ChannelType type = first->GetChannelType();
+  EXPECT_STREQ(type.typeName, "InterfaceCreation");
+  EXPECT_EQ(type.typeGuid, kInterfaceCreationTypeGuid);
 }
 
 }  // namespace
