@@ -80,6 +80,18 @@ bool ZelFileLoader::GetInfoIfTag(const char* tag) {
   return true;
 }
 
+bool ZelFileLoader::IsTaggedBlockNext(const char* tag, uint64_t size) const {
+  if (tag == nullptr || GetRemainingBytes() < kTagSize + kBlockSizeSize) {
+    return false;
+  }
+  char expected[4];
+  TagBytes(tag, expected);
+  if (std::memcmp(data_ + position_, expected, kTagSize) != 0) return false;
+  const uint64_t stored = ReadLittleEndian64(data_ + position_ + kTagSize);
+  return stored == size &&
+         size <= GetRemainingBytes() - kTagSize - kBlockSizeSize;
+}
+
 int64_t ZelFileLoader::PeekBlockSize() const {
   if (GetRemainingBytes() < kBlockSizeSize) return -1;
   uint64_t size = ReadLittleEndian64(data_ + position_);

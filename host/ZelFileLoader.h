@@ -101,6 +101,11 @@ class BRINDLE_API ZelFileLoader {
   // `count` is negative or more than the bytes that remain.
   bool AddBufferPos(int count);
 
+  // True when the next items are the tag and a whole block of exactly
+  // `size` bytes; consumes nothing. Tells a tagged alternative from raw
+  // bytes that merely begin with the tag's characters.
+  bool IsTaggedBlockNext(const char* tag, uint64_t size) const;
+
   // The size of the next block, without consuming it; -1 when none remains.
   int64_t PeekBlockSize() const;
 

@@ -15,6 +15,12 @@ const GUID kGuid = {0x01234567,
                     0xCDEF,
                     {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE}};
 
+// The bytes without their last `count`.
+Bytes CutBytes(Bytes bytes, size_t count) {
+  bytes.resize(bytes.size() - count);
+  return bytes;
+}
+
 // A block whose size field claims `size` bytes, followed by `present` bytes.
 Bytes ClaimedBlock(uint64_t size, size_t present) {
   Bytes bytes;
@@ -213,6 +219,32 @@ TEST(ZelFileLoader, TaggedReadsConsumeNothingWithoutTheirTag) {
   EXPECT_FALSE(loader->ReadTaggedGuid("IINR", &guid));
   EXPECT_EQ(guid, kGuid);
   EXPECT_EQ(loader.remaining(), 0u);
+}
+
+TEST(ZelFileLoader, TellsATaggedBlockOfOneSizeWithoutConsuming) {
+  const char twelve[12] = {};
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"tag and 12-byte block",
+       StreamBuilder().Tag("IIVE").Block(twelve, 12).bytes(), true},
+      {"another size", StreamBuilder().Tag("IIVE").Block(twelve, 11).bytes(),
+       false},
+      {"block cut short",
+       CutBytes(StreamBuilder().Tag("IIVE").Block(twelve, 12).bytes(), 1),
+       false},
+      {"another tag", StreamBuilder().Tag("IIMA").Block(twelve, 12).bytes(),
+       false},
+      {"tag alone", StreamBuilder().Tag("IIVE").bytes(), false},
+  };
+  for (const Case& c : cases) {
+    BytesLoader loader(c.bytes);
+    EXPECT_EQ(loader->IsTaggedBlockNext("IIVE", 12), c.expected) << c.name;
+    EXPECT_EQ(loader->GetBufferPosition(), 0u) << c.name;
+  }
 }
 
 TEST(ZelFileLoader, ListCountsAreBoundedByTheRemainingBytes) {

@@ -110,9 +110,11 @@ void IItemChannel::LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) {
   if (loader == nullptr) return;
   GUID typeGuid = {};
   // The stored form is 16 raw bytes; a tagged 16-byte block is also taken.
-  // A damaged or cut type GUID leaves the channel as it is.
-  if (loader->GetInfoIfTag("IIIT")) {
-    if (!loader->ReadGuid(&typeGuid)) return;
+  // Only the tag with a 16-byte block counts as the tagged form, so that a
+  // raw GUID whose first bytes spell the tag still reads as a GUID. A cut
+  // type GUID leaves the channel as it is.
+  if (loader->IsTaggedBlockNext("IIIT", sizeof(typeGuid))) {
+    loader->ReadTaggedGuid("IIIT", &typeGuid);
   } else if (!loader->ReadRawData(&typeGuid, sizeof(typeGuid))) {
     return;
   }

@@ -3,6 +3,7 @@
 // per engine update count.
 #include "members/IItemChannel.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -107,7 +108,6 @@ TEST_F(IItemChannelTest, ReadingTheTypeReplacesTheChannel) {
 
 TEST_F(IItemChannelTest, DamagedTypeLeavesTheChannel) {
   const char partial[15] = {};
-  const char longBlock[20] = {};
   struct Case {
     const char* name;
     Bytes bytes;
@@ -117,11 +117,8 @@ TEST_F(IItemChannelTest, DamagedTypeLeavesTheChannel) {
                                       .Bool("IIOM", false)
                                       .Raw(partial, sizeof(partial))
                                       .bytes()},
-      {"tagged block of another size", StreamBuilder()
-                                           .Bool("IIOM", false)
-                                           .Tag("IIIT")
-                                           .Block(longBlock, sizeof(longBlock))
-                                           .bytes()},
+      {"tag with a cut block",
+       StreamBuilder().Bool("IIOM", false).Tag("IIIT").Raw(partial, 8).bytes()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,6 +127,21 @@ TEST_F(IItemChannelTest, DamagedTypeLeavesTheChannel) {
     member->LoadData(loader.get(), group_);
     EXPECT_EQ(Numbers(Data(*member)), (std::vector<float>{1.0f, 2.0f}));
   }
+}
+
+TEST_F(IItemChannelTest, RawTypeGuidSpellingTheTagStillReadsAsAGuid) {
+  GUID stored = MakeGuid("{54494949-0102-0304-0506-0708090A0B0C}");
+  ASSERT_EQ(std::memcmp(&stored, "IIIT", 4), 0);
+  IItemChannel source(group_);
+  source.SetChannelType(stored, -1);
+  BytesLoader loader(
+      SaveToBytes([&](ZelFileSaver* saver) { source.SaveData(saver); }));
+
+  IItemChannel read(group_);
+  read.LoadData(loader.get(), group_);
+
+  EXPECT_EQ(read.GetChannelTypeGuid(), stored);
+  EXPECT_EQ(loader.remaining(), 0u);
 }
 
 TEST_F(IItemChannelTest, ZeroTypeGivesNoChannel) {

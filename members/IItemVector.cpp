@@ -23,8 +23,10 @@ void IItemVector::LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) {
   MemberInstance::LoadData(loader, group);
   if (loader == nullptr) return;
   // The stored form is 12 raw bytes; a tagged 12-byte block is also taken.
-  if (loader->GetInfoIfTag("IIVE")) {
-    loader->ReadBlock(&vector_, sizeof(vector_));
+  // Only the tag with a 12-byte block counts as the tagged form, so that a
+  // raw x whose bytes spell the tag still reads as a number.
+  if (loader->IsTaggedBlockNext("IIVE", sizeof(vector_))) {
+    loader->ReadTaggedBlock("IIVE", &vector_, sizeof(vector_));
     return;
   }
   VectorValue stored;

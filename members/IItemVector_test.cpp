@@ -2,6 +2,8 @@
 // also takes.
 #include "members/IItemVector.h"
 
+#include <cstring>
+
 #include "testing/ModuleTest.h"
 
 namespace {
@@ -53,6 +55,26 @@ TEST_F(IItemVectorTest, FewerThanTwelveBytesLeaveTheVector) {
   EXPECT_EQ(vector.GetVector().x, 4.0f);
   EXPECT_EQ(vector.GetVector().z, 6.0f);
   EXPECT_EQ(loader.remaining(), sizeof(partial));
+}
+
+TEST_F(IItemVectorTest, RawXSpellingTheTagStillReadsAsANumber) {
+  VectorValue stored;
+  std::memcpy(&stored.x, "IIVE", 4);
+  stored.y = 2.0f;
+  stored.z = 3.0f;
+  IItemVector source;
+  source.SetVector(stored);
+  BytesLoader loader(
+      SaveToBytes([&](ZelFileSaver* saver) { source.SaveData(saver); }));
+
+  IItemVector read;
+  read.LoadData(loader.get(), group_);
+
+  const VectorValue loaded = read.GetVector();
+  EXPECT_EQ(std::memcmp(&loaded.x, "IIVE", 4), 0);
+  EXPECT_EQ(loaded.y, 2.0f);
+  EXPECT_EQ(loaded.z, 3.0f);
+  EXPECT_EQ(loader.remaining(), 0u);
 }
 
 }  // namespace
