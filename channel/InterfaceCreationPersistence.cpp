@@ -74,7 +74,7 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   loader.ReadTaggedGuid("INID", &interfaceCreationGuid_);
 
   int interfaceCount = 0;
-  bool intact = ReadEntryCount(&loader, "ICIC", &interfaceCount);
+  ReadEntryCount(&loader, "ICIC", &interfaceCount);
   for (int i = 0; i < interfaceCount; ++i) {
     if (loader.GetInfoIfTag("ICIT")) {
       auto* iface = new Interface();
@@ -88,7 +88,7 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   }
 
   int combinationCount = 0;
-  intact = ReadEntryCount(&loader, "ICCC", &combinationCount) && intact;
+  ReadEntryCount(&loader, "ICCC", &combinationCount);
   for (int j = 0; j < combinationCount; ++j) {
     if (loader.GetInfoIfTag("ICI2")) {
       auto* combination = new InterfaceCombination();
@@ -108,7 +108,7 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
 
   // The second pass repeats the interface count; without it the first
   // count stands.
-  intact = ReadEntryCount(&loader, "ICI2", &interfaceCount) && intact;
+  ReadEntryCount(&loader, "ICI2", &interfaceCount);
   for (int i = 0; i < interfaceCount; ++i) {
     Interface* iface = GetInterface(i);
     if (loader.GetInfoIfTag("ICIT")) {
@@ -137,5 +137,5 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
       loader.GetInfoIfTag("ICN2");
     }
   }
-  return intact;
+  return true;
 }

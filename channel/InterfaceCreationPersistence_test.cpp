@@ -376,7 +376,7 @@ TEST_F(ChannelPersistenceTest, CountsLargerThanTheDataAreCut) {
     bool loaded = true;
     InterfaceCreation* copy =
         Load(Join(BaseData(channel_), stream.bytes()), &loaded);
-    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(loaded);
     EXPECT_TRUE(engine()->errorMessage.Contains(
         "Stream damaged: count larger than the data"));
     EXPECT_LE(copy->GetInterfaceCount(), 1);

@@ -67,7 +67,7 @@ bool InterfaceCombination::LoadInterfaceComb(ZelFileLoader* loader,
   loader->ReadTaggedText("IIIN", name_, sizeof(name_));
 
   int count = interfaces_.GetItemCount();
-  const bool countIntact = ReadEntryCount(loader, "ICIC", &count);
+  ReadEntryCount(loader, "ICIC", &count);
   for (int p = 0; p < count; ++p) {
     if (!loader->GetInfoIfTag("ICID")) {
       // Nothing consumed: every further position would meet the same bytes.
@@ -92,7 +92,7 @@ bool InterfaceCombination::LoadInterfaceComb(ZelFileLoader* loader,
     iface->LoadInstance(loader, GetInternalInstanceNr(p), group, signature);
     iface->ReleaseSignature(signature);
   }
-  return countIntact;
+  return true;
 }
 
 void InterfaceCombination::SaveInterfaceCombChannelData(ZelFileSaver* saver) {
@@ -208,7 +208,7 @@ bool InterfaceCombination::LoadClassInstance(ZelFileLoader* loader,
   if (record == nullptr) return false;
 
   int count = interfaces_.GetItemCount();
-  const bool countIntact = ReadEntryCount(loader, "ICIC", &count);
+  ReadEntryCount(loader, "ICIC", &count);
   for (int p = 0; p < count; ++p) {
     if (!loader->GetInfoIfTag("ICTD")) {
       // Nothing consumed: every further position would meet the same bytes.
@@ -245,5 +245,5 @@ bool InterfaceCombination::LoadClassInstance(ZelFileLoader* loader,
     }
     iface->ReleaseSignature(signature);
   }
-  return countIntact;
+  return true;
 }

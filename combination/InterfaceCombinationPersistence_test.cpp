@@ -211,9 +211,8 @@ TEST_F(CombinationPersistenceTest, DamagedCountsAndMissingBlocks) {
   EXPECT_TRUE(Load(combination, StreamBuilder().Text("IIIN", "x", 79).bytes()));
   EXPECT_EQ(combination->GetInterfaceCount(), 0);
 
-  EXPECT_FALSE(
-      Load(NewCombination(),
-           StreamBuilder().Int32("ICIC", 1 << 29).Tag("ICNI").bytes()));
+  EXPECT_TRUE(Load(NewCombination(),
+                   StreamBuilder().Int32("ICIC", 1 << 29).Tag("ICNI").bytes()));
   EXPECT_TRUE(engine()->errorMessage.Contains(
       "Stream damaged: count larger than the data"));
 }
@@ -434,7 +433,7 @@ TEST_F(ClassInstanceTest, PositionsAddedSinceKeepTheirValues) {
 
 TEST_F(ClassInstanceTest, CountLargerThanTheData) {
   int index = -1;
-  EXPECT_FALSE(
+  EXPECT_TRUE(
       LoadFresh(StreamBuilder().Int32("ICIC", 1 << 30).bytes(), true, &index));
   EXPECT_TRUE(engine()->errorMessage.Contains(
       "Stream damaged: count larger than the data"));

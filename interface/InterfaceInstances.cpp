@@ -122,15 +122,17 @@ void Interface::AddItemInstanceToInstanceInfo(InstanceInfo* info,
         break;
       }
       InstanceInfo* templateInfo = GetInstanceInfo(info->templateInstanceNr);
-      // Only an object the template owns is known to be alive: a shared
-      // entry may still refer to a value object replaced since.
-      if (templateInfo == nullptr ||
-          GetOwnershipCode(*templateInfo, memberNr) != kOwnershipOwned) {
-        return;
-      }
+      if (templateInfo == nullptr) return;
       auto* templateObject = static_cast<MemberInstance*>(
           templateInfo->memberInstances.GetItem(memberNr));
       if (templateObject == nullptr) return;
+      // Known to be alive: an object the template owns, or the member's
+      // present internal instance. A template's other shared entry may
+      // still refer to a value object replaced since (compared, not read).
+      if (GetOwnershipCode(*templateInfo, memberNr) != kOwnershipOwned &&
+          templateObject != member->GetInternalInstance()) {
+        return;
+      }
       object = templateObject->GetOverloaded()
                    ? templateObject->Clone()
                    : CloneOrNull(member->GetInternalInstance());

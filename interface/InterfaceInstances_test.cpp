@@ -10,6 +10,7 @@
 #include "interface/InstanceInfo.h"
 #include "interface/Interface.h"
 #include "interface/InterfaceMember.h"
+#include "interface/ItemTypes.h"
 #include "members/IItemChannel.h"
 #include "members/IItemText.h"
 #include "members/IItemValue.h"
@@ -195,6 +196,21 @@ TEST_F(InterfaceInstancesTest, RemovedMemberLeavesNoValueAndNoLink) {
   iface_->RemoveItem(-1);
   iface_->RemoveItem(50);
   EXPECT_EQ(iface_->GetMemberCount(), 3);
+}
+
+// A shared member made per instance: a template made before the change
+// still shares the member's default, which an owned instance then copies.
+TEST_F(InterfaceInstancesTest, EnvironmentChangeCopiesTheSharedDefault) {
+  iface_->AddNewMember(kValueShared);
+  SetDefaultValue(0, 5.0f);
+  const int templateNr = iface_->GetNewInstance(kTemplate, -1, -1);
+  iface_->GetMember(0)->SetEnvType(kEnvPerInstance);
+
+  const int nr = iface_->GetNewInstance(7, templateNr, 1);
+
+  ASSERT_NE(Value(nr, 0), nullptr);
+  EXPECT_NE(ValueObject(nr, 0), Default(0));
+  EXPECT_EQ(Value(nr, 0)->GetValue(), 5.0f);
 }
 
 // Changing a member's class type destroys the object that shared entries
