@@ -9,12 +9,11 @@
 #include "cache/InterfaceMemberCacheManager.h"
 #include "combination/InterfaceCombination.h"
 #include "interface/InterfaceMember.h"
+#include "interface/ItemTypes.h"
 #include "members/MemberInstance.h"
 #include "testing/ModuleTest.h"
 
 namespace {
-
-constexpr int kValuePerInstance = 1;  // item type
 
 // An interface with a value member, held by a combination that has one
 // class instance.
@@ -23,7 +22,7 @@ class InterfaceCacheLinkTest : public ModuleTest {
   void SetUp() override {
     ModuleTest::SetUp();
     iface_ = AddInterface();
-    member_ = iface_->AddNewMember(kValuePerInstance);
+    member_ = iface_->AddNewMember(kItemValuePerInstance);
     def_ = iface_->GetInterfaceDef();
     channel_->CreateNewInterfaceComb();
     combination_ = channel_->GetInterfaceComb(0);

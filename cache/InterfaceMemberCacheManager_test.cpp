@@ -10,6 +10,7 @@
 #include "combination/InterfaceCombination.h"
 #include "interface/InstanceInfo.h"
 #include "interface/InterfaceMember.h"
+#include "interface/ItemTypes.h"
 #include "members/IItemValue.h"
 #include "testing/ModuleTest.h"
 
@@ -50,12 +51,6 @@ void operator delete[](void* memory, const std::nothrow_t&) noexcept {
 
 namespace {
 
-// Item types.
-constexpr int kValuePerInstance = 1;
-constexpr int kValueShared = 2;
-constexpr int kTextPerCombination = 5;
-constexpr int kVectorShared = 10;
-
 // An interface with a value member, held by a combination that has one
 // class instance.
 class InterfaceMemberCacheManagerTest : public ModuleTest {
@@ -63,7 +58,7 @@ class InterfaceMemberCacheManagerTest : public ModuleTest {
   void SetUp() override {
     ModuleTest::SetUp();
     iface_ = AddInterface();
-    member_ = iface_->AddNewMember(kValuePerInstance);
+    member_ = iface_->AddNewMember(kItemValuePerInstance);
     combination_ = AddCombinationHolding(iface_);
     instanceNr_ = combination_->CreateInstance(&classInstance_);
     ASSERT_GE(instanceNr_, 0);
@@ -139,7 +134,7 @@ TEST_F(InterfaceMemberCacheManagerTest, RemovedInstanceIsNoLongerCached) {
 
 TEST_F(InterfaceMemberCacheManagerTest, OtherCombinationFindsNothingTwice) {
   Interface* otherInterface = AddInterface();
-  otherInterface->AddNewMember(kValuePerInstance);
+  otherInterface->AddNewMember(kItemValuePerInstance);
   TestClassInstance other;
   other.SetInstanceNr(
       AddCombinationHolding(otherInterface)->CreateInstance(&other));
@@ -200,7 +195,7 @@ TEST_F(InterfaceMemberCacheManagerTest, ForgettingEntriesKeepsTheValues) {
 }
 
 TEST_F(InterfaceMemberCacheManagerTest, SharedMemberGivesItsDefault) {
-  InterfaceMember* shared = iface_->AddNewMember(kVectorShared);
+  InterfaceMember* shared = iface_->AddNewMember(kItemVectorShared);
   iface_->UpdateInstances(shared->GetMemberIndexNr(), kNoOwner);
   EXPECT_EQ(
       shared->GetMemberCacheManager()->GetItem(kClassTypeVector, instanceNr_),
@@ -208,7 +203,7 @@ TEST_F(InterfaceMemberCacheManagerTest, SharedMemberGivesItsDefault) {
 }
 
 TEST_F(InterfaceMemberCacheManagerTest, ClassTypeChangeForgetsCachedValues) {
-  InterfaceMember* shared = iface_->AddNewMember(kValueShared);
+  InterfaceMember* shared = iface_->AddNewMember(kItemValueShared);
   iface_->UpdateInstances(shared->GetMemberIndexNr(), kNoOwner);
   InterfaceMemberCacheManager* sharedCache = shared->GetMemberCacheManager();
   ASSERT_EQ(sharedCache->GetItem(kClassTypeValue, instanceNr_),
@@ -222,7 +217,8 @@ TEST_F(InterfaceMemberCacheManagerTest, ClassTypeChangeForgetsCachedValues) {
 }
 
 TEST_F(InterfaceMemberCacheManagerTest, TemplateUpdateForgetsSharedValues) {
-  InterfaceMember* perCombination = iface_->AddNewMember(kTextPerCombination);
+  InterfaceMember* perCombination =
+      iface_->AddNewMember(kItemTextPerCombination);
   const int memberNr = perCombination->GetMemberIndexNr();
   iface_->UpdateInstances(memberNr, kNoOwner);
   InterfaceMemberCacheManager* textCache =

@@ -52,7 +52,7 @@ void InterfaceCreation::CallChannel() {}
 
 void InterfaceCreation::DoDependencyInit(Zel_List* dependencies) {
   for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
-    Interface* iface = static_cast<Interface*>(interfaces_.GetItem(position));
+    Interface* iface = GetInterface(position);
     if (iface != nullptr) iface->DoDependencyInit(dependencies);
   }
 }
@@ -102,14 +102,13 @@ void InterfaceCreation::CreateInstance(int position, ClassInstance* instance) {
 }
 
 void InterfaceCreation::RemoveInterface(int position) {
-  Interface* iface = static_cast<Interface*>(interfaces_.GetItem(position));
+  Interface* iface = GetInterface(position);
   if (iface == nullptr) return;
   // A combination still holding the interface would point at it once it is
   // destroyed, so this channel's combinations let it go first.
   InterfaceDef def = iface->GetInterfaceDef();
   for (int index = 0; index < combinations_.GetItemCount(); ++index) {
-    auto* combination =
-        static_cast<InterfaceCombination*>(combinations_.GetItem(index));
+    InterfaceCombination* combination = GetInterfaceComb(index);
     if (combination == nullptr) continue;
     for (int held = 0; held < combination->GetInterfaceCount(); ++held) {
       if (combination->GetInterface(held) == iface) {
@@ -123,8 +122,7 @@ void InterfaceCreation::RemoveInterface(int position) {
 }
 
 void InterfaceCreation::RemoveInterfaceCombination(int position) {
-  auto* combination =
-      static_cast<InterfaceCombination*>(combinations_.GetItem(position));
+  InterfaceCombination* combination = GetInterfaceComb(position);
   if (combination == nullptr) return;
   delete combination;
   combinations_.SetItem(nullptr, position);

@@ -38,30 +38,30 @@ class INTERFACECREATION_API InterfaceCreation : public Zel_Channel {
   InterfaceCreation(const InterfaceCreation&) = delete;
   InterfaceCreation& operator=(const InterfaceCreation&) = delete;
 
-  ~InterfaceCreation() override;                                      // 1
-  void CallChannel() override;                                        // 2
-  bool SaveChannel(ZelFileSaver& saver) override;                     // 6
-  bool LoadChannel(ZelFileLoader& loader,                             // 7
+  ~InterfaceCreation() override;                   // 1
+  void CallChannel() override;                     // 2
+  bool SaveChannel(ZelFileSaver& saver) override;  // 6
+  bool LoadChannel(ZelFileLoader& loader,          // 7
                    Zel_ChannelGroup* group) override;
-  void DoDependencyInit(Zel_List* dependencies) override;             // 12
+  void DoDependencyInit(Zel_List* dependencies) override;  // 12
   // The 53-byte metadata record: the type GUID as text without braces and
   // its terminator (37 bytes), then the channel's GUID (16 bytes), raw.
-  void AddMetaData(ZelFileSaver& saver) override;                     // 16
+  void AddMetaData(ZelFileSaver& saver) override;  // 16
 
-  virtual InterfaceDef CreateNewInterface();                          // 21
-  virtual int GetInterfaceCount();                                    // 22
-  virtual Interface* GetInterface(int position);                      // 23
-  virtual ClassDef CreateNewInterfaceComb();                          // 24
-  virtual int GetInterfaceClassCount();                               // 25
-  virtual InterfaceCombination* GetInterfaceComb(int position);       // 26
-  virtual void CreateInstance(int position, ClassInstance* instance); // 27
+  virtual InterfaceDef CreateNewInterface();                           // 21
+  virtual int GetInterfaceCount();                                     // 22
+  virtual Interface* GetInterface(int position);                       // 23
+  virtual ClassDef CreateNewInterfaceComb();                           // 24
+  virtual int GetInterfaceClassCount();                                // 25
+  virtual InterfaceCombination* GetInterfaceComb(int position);        // 26
+  virtual void CreateInstance(int position, ClassInstance* instance);  // 27
   // Takes the interface out of this channel's combinations, then destroys
   // it; the position stays, null.
-  virtual void RemoveInterface(int position);                         // 28
-  virtual void RemoveInterfaceCombination(int position);              // 29
-  virtual GUID GetInterfaceCreationGuid();                            // 30
-  virtual bool GetIfInterfaceGroupIsDirty();                          // 31
-  virtual void SetIfInterfaceGroupIsDirty(bool isDirty);              // 32
+  virtual void RemoveInterface(int position);             // 28
+  virtual void RemoveInterfaceCombination(int position);  // 29
+  virtual GUID GetInterfaceCreationGuid();                // 30
+  virtual bool GetIfInterfaceGroupIsDirty();              // 31
+  virtual void SetIfInterfaceGroupIsDirty(bool isDirty);  // 32
 
  private:
   void DestroyContents();

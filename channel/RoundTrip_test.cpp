@@ -180,6 +180,23 @@ class RoundTripTest : public ModuleTest {
     globalEngine->pluginManager.RegisterType(*GetType(), &InitDLL);
   }
 
+  // Builds the project with its class instances, saves both groups into
+  // *savedA and *savedB and the class instances into *held, then loads the
+  // groups into a fresh engine.
+  void SaveAndReloadProject(HeldInstances* held, Bytes* savedA, Bytes* savedB) {
+    BuildProject();
+    MakeClassInstances(held);
+    FillClassInstances();
+    SaveClassInstances(held);
+    *savedA = SaveGroup(groupA_);
+    *savedB = SaveGroup(groupB_);
+
+    RestartEngine();
+    groupA_ = LoadGroup(*savedA);
+    groupB_ = LoadGroup(*savedB);
+    channel_ = ChannelOf(groupA_);
+  }
+
   Zel_ChannelGroup* LoadGroup(const Bytes& bytes) {
     Zel_ChannelGroup* group = AddGroup("Loading");
     BytesLoader loader(bytes);
@@ -198,19 +215,10 @@ class RoundTripTest : public ModuleTest {
 };
 
 TEST_F(RoundTripTest, SavedLoadedAndSavedAgainGivesTheSameBytes) {
-  BuildProject();
-  HeldInstances held;
-  MakeClassInstances(&held);
-  FillClassInstances();
-  SaveClassInstances(&held);
-  Bytes savedA = SaveGroup(groupA_);
-  Bytes savedB = SaveGroup(groupB_);
-  HeldInstances original = std::move(held);
-
-  RestartEngine();
-  groupA_ = LoadGroup(savedA);
-  groupB_ = LoadGroup(savedB);
-  channel_ = ChannelOf(groupA_);
+  HeldInstances original;
+  Bytes savedA;
+  Bytes savedB;
+  SaveAndReloadProject(&original, &savedA, &savedB);
   ASSERT_NE(channel_, nullptr);
   EXPECT_TRUE(engine()->errorMessage.GetMessages().empty())
       << ::testing::PrintToString(Lines(engine()->errorMessage));
@@ -250,18 +258,11 @@ TEST_F(RoundTripTest, SavedLoadedAndSavedAgainGivesTheSameBytes) {
 }
 
 TEST_F(RoundTripTest, ClassInstancesWithoutSignatures) {
-  BuildProject();
   HeldInstances held;
-  MakeClassInstances(&held);
-  FillClassInstances();
-  SaveClassInstances(&held);
-  Bytes savedA = SaveGroup(groupA_);
-  Bytes savedB = SaveGroup(groupB_);
-
-  RestartEngine();
-  groupA_ = LoadGroup(savedA);
-  groupB_ = LoadGroup(savedB);
-  channel_ = ChannelOf(groupA_);
+  Bytes savedA;
+  Bytes savedB;
+  SaveAndReloadProject(&held, &savedA, &savedB);
+  ASSERT_NE(channel_, nullptr);
   HeldInstances reloaded;
   MakeClassInstances(&reloaded);
   InterfaceCombination* combination = channel_->GetInterfaceComb(0);

@@ -49,12 +49,7 @@ void InterfaceCombination::Initialize() {
 void InterfaceCombination::Release() {
   hasInterfaceMemo_.ReleaseItems();
   for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
-    if (GetInterface(position) == nullptr) continue;
-    RemoveInterfaceInstance(&internalInstance_, position);
-    for (int index = 0; index < instances_.GetItemCount(); ++index) {
-      RemoveInterfaceInstance(GetRecord(index), position);
-    }
-    interfaces_.SetItem(nullptr, position);
+    if (GetInterface(position) != nullptr) ClearPosition(position);
   }
   for (int index = 0; index < instances_.GetItemCount(); ++index) {
     RemoveInstance(index, false);
@@ -115,13 +110,18 @@ void InterfaceCombination::RemoveInterface(InterfaceDef* def) {
   hasInterfaceMemo_.ReleaseItems();
   if (def == nullptr) return;
   for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
-    if (!SameInterfaceGuid(GetInterface(position), *def)) continue;
-    RemoveInterfaceInstance(&internalInstance_, position);
-    for (int index = 0; index < instances_.GetItemCount(); ++index) {
-      RemoveInterfaceInstance(GetRecord(index), position);
+    if (SameInterfaceGuid(GetInterface(position), *def)) {
+      ClearPosition(position);
     }
-    interfaces_.SetItem(nullptr, position);
   }
+}
+
+void InterfaceCombination::ClearPosition(int position) {
+  RemoveInterfaceInstance(&internalInstance_, position);
+  for (int index = 0; index < instances_.GetItemCount(); ++index) {
+    RemoveInterfaceInstance(GetRecord(index), position);
+  }
+  interfaces_.SetItem(nullptr, position);
 }
 
 int InterfaceCombination::GetInterfaceCount() {

@@ -24,6 +24,33 @@ void SaveInterfaceHead(ZelFileSaver* saver, Interface* iface) {
   iface->SaveInterfaceSignature(saver, false);
 }
 
+// "ICIC" with the position count, then per position "ICNI" when it holds no
+// interface, else its head and what `saveInstance` writes for the position's
+// internal instance.
+template <typename SaveInstance>
+void SavePositions(ZelFileSaver* saver, InterfaceCombination* combination,
+                   SaveInstance saveInstance) {
+  const int count = combination->GetInterfaceCount();
+  saver->SaveTaggedInt32("ICIC", count);
+  for (int p = 0; p < count; ++p) {
+    Interface* iface = combination->GetInterface(p);
+    if (iface == nullptr) {
+      saver->SaveTag("ICNI");
+      continue;
+    }
+    SaveInterfaceHead(saver, iface);
+    saveInstance(iface, combination->GetInternalInstanceNr(p));
+  }
+}
+
+// A stored instance that no longer fits its interface is loaded as far as it
+// fits; the message names the class it belongs to.
+void WarnSavedDifferently(const char* className) {
+  globalEngine->warningMessage(
+      "Interface was saved differently then at loading time for class: ",
+      className);
+}
+
 }  // namespace
 
 void InterfaceCombination::SaveInterfaceComb(ZelFileSaver* saver) {
@@ -31,17 +58,9 @@ void InterfaceCombination::SaveInterfaceComb(ZelFileSaver* saver) {
   saver->SaveTaggedGuid("ICID", guid_);
   saver->SaveTaggedBool("ICPC", isPrivate_);
   saver->SaveTaggedBlock("IIIN", name_, sizeof(name_));
-  const int count = interfaces_.GetItemCount();
-  saver->SaveTaggedInt32("ICIC", count);
-  for (int p = 0; p < count; ++p) {
-    Interface* iface = GetInterface(p);
-    if (iface == nullptr) {
-      saver->SaveTag("ICNI");
-      continue;
-    }
-    SaveInterfaceHead(saver, iface);
-    iface->SaveInstance(saver, GetInternalInstanceNr(p), false);
-  }
+  SavePositions(saver, this, [saver](Interface* iface, int instanceNr) {
+    iface->SaveInstance(saver, instanceNr, false);
+  });
 }
 
 bool InterfaceCombination::LoadInterfaceComb(ZelFileLoader* loader,
@@ -97,17 +116,9 @@ bool InterfaceCombination::LoadInterfaceComb(ZelFileLoader* loader,
 
 void InterfaceCombination::SaveInterfaceCombChannelData(ZelFileSaver* saver) {
   if (saver == nullptr) return;
-  const int count = interfaces_.GetItemCount();
-  saver->SaveTaggedInt32("ICIC", count);
-  for (int p = 0; p < count; ++p) {
-    Interface* iface = GetInterface(p);
-    if (iface == nullptr) {
-      saver->SaveTag("ICNI");
-      continue;
-    }
-    SaveInterfaceHead(saver, iface);
-    iface->SaveInstanceChannelData(saver, GetInternalInstanceNr(p));
-  }
+  SavePositions(saver, this, [saver](Interface* iface, int instanceNr) {
+    iface->SaveInstanceChannelData(saver, instanceNr);
+  });
 }
 
 void InterfaceCombination::LoadInterfaceCombChannelData(
@@ -133,9 +144,7 @@ void InterfaceCombination::LoadInterfaceCombChannelData(
                               : nullptr;
     if (!iface->LoadInstanceChannelData(loader, GetInternalInstanceNr(p), group,
                                         signature)) {
-      globalEngine->warningMessage(
-          "Interface was saved differently then at loading time for class: ",
-          name_);
+      WarnSavedDifferently(name_);
     }
     iface->ReleaseSignature(signature);
   }
@@ -231,15 +240,11 @@ bool InterfaceCombination::LoadClassInstance(ZelFileLoader* loader,
     if (loader->GetInfoIfTag("ICIF")) {
       const int instanceNr = record->GetInterfaceInstance(p);
       if (!iface->LoadInstance(loader, instanceNr, group, signature)) {
-        globalEngine->warningMessage(
-            "Interface was saved differently then at loading time for class: ",
-            name_);
+        WarnSavedDifferently(name_);
       }
       if (!iface->LoadInstanceChannelData(loader, instanceNr, group,
                                           signature)) {
-        globalEngine->warningMessage(
-            "Interface was saved differently then at loading time for class: ",
-            name_);
+        WarnSavedDifferently(name_);
       }
       loader->GetInfoIfTag("ENDI");
     }

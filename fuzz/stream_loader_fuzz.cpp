@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "host/Platform.h"
 #include "host/ZelFileLoader.h"

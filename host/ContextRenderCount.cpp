@@ -1,6 +1,6 @@
 #include "host/ContextRenderCount.h"
 
-#include <cstring>
+#include "host/TextField.h"
 
 ContextRenderCount::ContextRenderCount() = default;
 
@@ -9,14 +9,7 @@ ContextRenderCount::~ContextRenderCount() = default;
 void ContextRenderCount::SetCRCS(void* singleton) { singleton_ = singleton; }
 
 void ContextRenderCount::SetContextRenderCountName(const char* name) {
-  std::memset(name_, 0, sizeof(name_));
-  if (name != nullptr) {
-    size_t length = 0;
-    while (length + 1 < sizeof(name_) && name[length] != '\0') {
-      ++length;
-    }
-    std::memcpy(name_, name, length);
-  }
+  CopyTextField(name_, name);
 }
 
 void ContextRenderCount::IncreaseTreeCalculateCount() { ++treeCalculateCount_; }

@@ -1,9 +1,7 @@
 #include "host/HostChannelTypes.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "host/PluginManager.h"
+#include "host/TextField.h"
 #include "host/Zel_DataChannel.h"
 #include "host/Zel_SkipDataChannel.h"
 #include "host/Zel_SkipMarkerChannel.h"
@@ -36,8 +34,7 @@ const GUID kDataChannelTypeGuid = {
 
 ChannelType MakeHostChannelType(const char* typeName, const GUID& typeGuid) {
   ChannelType type;
-  std::memcpy(type.typeName, typeName,
-              std::min(std::strlen(typeName), sizeof(type.typeName) - 1));
+  CopyTextField(type.typeName, typeName);
   type.typeGuid = typeGuid;
   type.typeGuid2 = typeGuid;
   type.userCreatable = 1;

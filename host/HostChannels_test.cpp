@@ -15,14 +15,6 @@ namespace {
 
 using HostChannelsTest = HostTest;
 
-Bytes BaseData(const char* name, int32_t interfaceType) {
-  return StreamBuilder()
-      .Int32("ZCHN", 1)
-      .Text("ZCNM", name, 80)
-      .Int32("ZCIT", interfaceType)
-      .bytes();
-}
-
 template <typename Channel>
 Bytes Save(Channel& channel) {
   return SaveToBytes(
@@ -95,7 +87,7 @@ TEST_F(HostChannelsTest, TextRoundTrip) {
   const Bytes saved = Save(channel);
   const std::string text = "line one\nline two";
   EXPECT_EQ(saved, StreamBuilder()
-                       .Raw(BaseData("Notes", 1))
+                       .Raw(ChannelBaseData("Notes", 1))
                        .Tag("ZTXT")
                        .Block(text.data(), text.size())
                        .bytes());
@@ -107,13 +99,15 @@ TEST_F(HostChannelsTest, TextRoundTrip) {
   EXPECT_STREQ(loaded.GetChannelName(), "Notes");
 
   Zel_TextChannel empty;
-  EXPECT_EQ(
-      Save(empty),
-      StreamBuilder().Raw(BaseData("", 1)).Tag("ZTXT").Block("", 0).bytes());
+  EXPECT_EQ(Save(empty), StreamBuilder()
+                             .Raw(ChannelBaseData("", 1))
+                             .Tag("ZTXT")
+                             .Block("", 0)
+                             .bytes());
 
   // A text ends at its first zero byte.
   BytesLoader zeroed(StreamBuilder()
-                         .Raw(BaseData("Notes", 1))
+                         .Raw(ChannelBaseData("Notes", 1))
                          .Tag("ZTXT")
                          .Block("ab\0cd", 5)
                          .bytes());
@@ -131,7 +125,7 @@ TEST_F(HostChannelsTest, DataRoundTripCountsSavesAndLoads) {
   EXPECT_EQ(channel.GetSaveCount(), 2);
   EXPECT_EQ(saved,
             StreamBuilder()
-                .Raw(BaseData("", 5))
+                .Raw(ChannelBaseData("", 5))
                 .Int32("ZDNC", 2)
                 .Tag("ZDNV")
                 .Block(StreamBuilder().RawFloat(0.25f).RawFloat(-8.0f).bytes())
@@ -171,7 +165,7 @@ TEST_F(HostChannelsTest, DataBlockMustMatchItsCount) {
     Zel_DataChannel channel;
     channel.AddNumber(7.0f);
     BytesLoader loader(
-        StreamBuilder().Raw(BaseData("", 5)).Raw(c.payload).bytes());
+        StreamBuilder().Raw(ChannelBaseData("", 5)).Raw(c.payload).bytes());
     EXPECT_FALSE(channel.LoadChannel(*loader, nullptr)) << c.what;
     ASSERT_EQ(channel.GetNumberCount(), 1) << c.what;
     EXPECT_EQ(channel.GetNumber(0), 7.0f) << c.what;
@@ -181,11 +175,12 @@ TEST_F(HostChannelsTest, DataBlockMustMatchItsCount) {
 TEST_F(HostChannelsTest, SkipMarkerPayloadAndMarkers) {
   Zel_SkipMarkerChannel channel;
   EXPECT_FALSE(channel.HasPayload());
-  EXPECT_EQ(Save(channel), BaseData("", 0));
+  EXPECT_EQ(Save(channel), ChannelBaseData("", 0));
   channel.SetPayload(42);
   const Bytes saved = Save(channel);
-  EXPECT_EQ(saved,
-            StreamBuilder().Raw(BaseData("", 0)).Int32("ZSKP", 42).bytes());
+  EXPECT_EQ(
+      saved,
+      StreamBuilder().Raw(ChannelBaseData("", 0)).Int32("ZSKP", 42).bytes());
 
   Zel_SkipMarkerChannel loaded;
   BytesLoader loader(saved);
@@ -219,7 +214,7 @@ TEST_F(HostChannelsTest, EveryTypeFailsWithoutItsBaseData) {
   }
   // Skip data channels hold the base data only.
   skipData.SetChannelName("Skip");
-  EXPECT_EQ(Save(skipData), BaseData("Skip", 0));
+  EXPECT_EQ(Save(skipData), ChannelBaseData("Skip", 0));
 }
 
 }  // namespace

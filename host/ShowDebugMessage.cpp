@@ -3,6 +3,18 @@
 #include <cstdio>
 #include <utility>
 
+namespace {
+
+// A message of the form with its first text; a null text is recorded empty.
+DebugMessage TextMessage(DebugMessage::Form form, const char* text) {
+  DebugMessage message;
+  message.form = form;
+  message.text = text != nullptr ? text : "";
+  return message;
+}
+
+}  // namespace
+
 std::string DebugMessage::ToString() const {
   switch (form) {
     case Form::kText:
@@ -26,31 +38,23 @@ ShowDebugMessage::ShowDebugMessage(const char* facilityName)
     : facilityName_(facilityName != nullptr ? facilityName : "") {}
 
 void ShowDebugMessage::operator()(const char* text) {
-  DebugMessage message;
-  message.text = text != nullptr ? text : "";
-  Record(std::move(message));
+  Record(TextMessage(DebugMessage::Form::kText, text));
 }
 
 void ShowDebugMessage::operator()(const char* text, const char* second) {
-  DebugMessage message;
-  message.form = DebugMessage::Form::kTwoTexts;
-  message.text = text != nullptr ? text : "";
+  DebugMessage message = TextMessage(DebugMessage::Form::kTwoTexts, text);
   message.second = second != nullptr ? second : "";
   Record(std::move(message));
 }
 
 void ShowDebugMessage::operator()(const char* text, int value) {
-  DebugMessage message;
-  message.form = DebugMessage::Form::kInteger;
-  message.text = text != nullptr ? text : "";
+  DebugMessage message = TextMessage(DebugMessage::Form::kInteger, text);
   message.integer = value;
   Record(std::move(message));
 }
 
 void ShowDebugMessage::operator()(const char* text, float value) {
-  DebugMessage message;
-  message.form = DebugMessage::Form::kFloat;
-  message.text = text != nullptr ? text : "";
+  DebugMessage message = TextMessage(DebugMessage::Form::kFloat, text);
   message.number = value;
   Record(std::move(message));
 }

@@ -23,12 +23,10 @@ Bytes CutBytes(Bytes bytes, size_t count) {
 
 // A block whose size field claims `size` bytes, followed by `present` bytes.
 Bytes ClaimedBlock(uint64_t size, size_t present) {
-  Bytes bytes;
-  for (int i = 0; i < 8; ++i) {
-    bytes.push_back(static_cast<char>(size >> (8 * i)));
-  }
-  bytes.resize(bytes.size() + present, 'x');
-  return bytes;
+  return StreamBuilder()
+      .Raw(&size, sizeof(size))  // the platform is little-endian
+      .Raw(Bytes(present, 'x'))
+      .bytes();
 }
 
 TEST(ZelFileLoader, FailedTagTestLeavesThePosition) {
@@ -109,6 +107,7 @@ TEST(ZelFileLoader, OneArgumentFormTakesTheRoomOfTheDestination) {
   EXPECT_EQ(guid.Data1 & 0xFFFF, 'q' | ('r' << 8));
   EXPECT_TRUE(loader->GetInfoIfTag("IIEM"));
 }
+
 TEST(ZelFileLoader, EveryTruncationOfATaggedBlockFailsAtTheEnd) {
   Bytes whole = StreamBuilder().Int32("IINR", 77).bytes();
   for (size_t cut = 0; cut < whole.size(); ++cut) {

@@ -1,13 +1,12 @@
 #include "host/ZelFileSaver.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
-#include <cstdio>
 #include <string>
 
 #include "host/ZelFileLoader.h"
+#include "testing/HostTest.h"
 #include "testing/StreamBuilder.h"
 
 namespace {
@@ -16,21 +15,6 @@ const GUID kGuid = {0x01234567,
                     0x89AB,
                     0xCDEF,
                     {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE}};
-
-// A file name in the temporary folder, removed when the test ends.
-class TempFile {
- public:
-  TempFile() {
-    static int counter = 0;
-    path_ = ::testing::TempDir() + "saver_test_" + std::to_string(getpid()) +
-            "_" + std::to_string(counter++) + ".bin";
-  }
-  ~TempFile() { std::remove(path_.c_str()); }
-  const char* path() const { return path_.c_str(); }
-
- private:
-  std::string path_;
-};
 
 Bytes BufferOf(ZelFileSaver& saver) {
   const char* buffer = saver.GetBuffer();

@@ -5,6 +5,7 @@
 #include "host/ContextRenderCount.h"
 #include "host/EngineInterface.h"
 #include "host/Platform.h"
+#include "host/TextField.h"
 #include "host/ZelFileLoader.h"
 #include "host/ZelFileSaver.h"
 #include "host/Zel_ChannelGroup.h"
@@ -18,12 +19,8 @@ constexpr int32_t kChannelBaseVersion = 1;
 
 Zel_Channel::Zel_Channel() = default;
 
-Zel_Channel::Zel_Channel(const Zel_Channel& other)
-    : DllInterface(other),
-      interfaceType_(other.interfaceType_),
-      timeStamp_(other.timeStamp_),
-      type_(other.type_) {
-  std::memcpy(name_, other.name_, sizeof(name_));
+Zel_Channel::Zel_Channel(const Zel_Channel& other) : DllInterface(other) {
+  *this = other;
 }
 
 Zel_Channel& Zel_Channel::operator=(const Zel_Channel& other) {
@@ -138,14 +135,7 @@ ContextRenderCount* Zel_Channel::GetContextRenderCountName() {
 }
 
 void Zel_Channel::SetChannelName(const char* name) {
-  std::memset(name_, 0, sizeof(name_));
-  if (name != nullptr) {
-    size_t length = 0;
-    while (length + 1 < sizeof(name_) && name[length] != '\0') {
-      ++length;
-    }
-    std::memcpy(name_, name, length);
-  }
+  CopyTextField(name_, name);
 }
 
 void Zel_Channel::RemoveChildren() {

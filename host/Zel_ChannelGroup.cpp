@@ -1,12 +1,12 @@
 #include "host/Zel_ChannelGroup.h"
 
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "host/ChannelType.h"
 #include "host/EngineInterface.h"
+#include "host/TextField.h"
 #include "host/ZelFileLoader.h"
 #include "host/ZelFileSaver.h"
 #include "host/Zel_Channel.h"
@@ -38,14 +38,8 @@ bool SaveChannelEntry(Zel_Channel* channel, ZelFileSaver& saver) {
   const bool saved = channel->SaveChannel(memory) && !memory.HasError();
   const GUID typeGuid = channel->GetChannelType().typeGuid;
   saver.SaveTaggedGuid("CGCH", typeGuid);
-  const int size = memory.GetBufferSize();
-  saver.SaveTag("CGCD");
-  if (size > 0 && memory.GetBuffer() != nullptr) {
-    saver.SaveBlockSize(static_cast<uint64_t>(size));
-    saver.SaveDataToFile(memory.GetBuffer(), static_cast<uint64_t>(size));
-  } else {
-    saver.SaveBlockSize(0);
-  }
+  saver.SaveTaggedBlock("CGCD", memory.GetBuffer(),
+                        static_cast<uint64_t>(memory.GetBufferSize()));
   memory.CloseMemory();
   if (!saved) {
     ReportError("Channel failed to save", channel->GetChannelName());
@@ -117,14 +111,7 @@ void Zel_ChannelGroup::SetChannelGroupFileName(const char* fileName) {
 }
 
 void Zel_ChannelGroup::SetPoolName(const char* name) {
-  std::memset(poolName_, 0, sizeof(poolName_));
-  if (name != nullptr) {
-    size_t length = 0;
-    while (length + 1 < sizeof(poolName_) && name[length] != '\0') {
-      ++length;
-    }
-    std::memcpy(poolName_, name, length);
-  }
+  CopyTextField(poolName_, name);
 }
 
 bool Zel_ChannelGroup::Save(ZelFileSaver& saver) {
@@ -195,18 +182,15 @@ bool Zel_ChannelGroup::Load(ZelFileLoader& loader) {
                   loader.GetBuffer());
       return false;
     }
+    // PeekBlockSize answers only for a block that lies whole in the stream;
+    // the channel's own loader takes the size as an int.
     const int64_t size = loader.PeekBlockSize();
-    if (size < 0 || static_cast<uint64_t>(size) > loader.GetRemainingBytes() ||
-        size > std::numeric_limits<int>::max()) {
+    if (size < 0 || size > std::numeric_limits<int>::max()) {
       ReportError("Stream damaged: channel data cut short");
       return false;
     }
-    std::vector<char> data(static_cast<size_t>(size) + 1, 0);
-    if (loader.CopyTagDataToPointer(data.data(), static_cast<uint64_t>(size)) !=
-        size) {
-      ReportError("Stream damaged: channel data cut short");
-      return false;
-    }
+    std::vector<char> data(static_cast<size_t>(size));
+    loader.CopyTagDataToPointer(data.data(), static_cast<uint64_t>(size));
     channels_.SetItem(nullptr, position);
     Zel_Channel* channel =
         globalEngine != nullptr

@@ -1,10 +1,9 @@
 #include "host/Zel_ChannelGroup.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/HostChannelTypes.h"
 #include "host/ZelFileLoader.h"
@@ -48,21 +47,6 @@ class ProbeChannel : public Zel_Channel {
 std::string ProbeChannel::savedInFile;
 std::string ProbeChannel::groupFileWhileLoading;
 Zel_ChannelGroup* ProbeChannel::loadedGroup = nullptr;
-
-// A file name in the temporary folder, removed when the test ends.
-class TempFile {
- public:
-  TempFile() {
-    static int counter = 0;
-    path_ = ::testing::TempDir() + "group_test_" + std::to_string(getpid()) +
-            "_" + std::to_string(counter++) + ".zcg";
-  }
-  ~TempFile() { std::remove(path_.c_str()); }
-  const char* path() const { return path_.c_str(); }
-
- private:
-  std::string path_;
-};
 
 class ChannelGroupTest : public HostTest {
  protected:

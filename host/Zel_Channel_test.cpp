@@ -16,14 +16,6 @@ namespace {
 
 using ChannelTest = HostTest;
 
-Bytes BaseData(const char* name, int32_t interfaceType) {
-  return StreamBuilder()
-      .Int32("ZCHN", 1)
-      .Text("ZCNM", name, 80)
-      .Int32("ZCIT", interfaceType)
-      .bytes();
-}
-
 TEST_F(ChannelTest, SavesBaseDataAndLoadsItBack) {
   Zel_Channel channel;
   channel.SetChannelName("Mixer");
@@ -31,7 +23,7 @@ TEST_F(ChannelTest, SavesBaseDataAndLoadsItBack) {
 
   const Bytes saved = SaveToBytes(
       [&](ZelFileSaver* saver) { EXPECT_TRUE(channel.SaveChannel(*saver)); });
-  EXPECT_EQ(saved, BaseData("Mixer", 5)) << DescribeBytes(saved);
+  EXPECT_EQ(saved, ChannelBaseData("Mixer", 5)) << DescribeBytes(saved);
 
   Zel_Channel loaded;
   BytesLoader loader(saved);

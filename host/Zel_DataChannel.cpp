@@ -18,11 +18,8 @@ bool Zel_DataChannel::SaveChannel(ZelFileSaver& saver) {
   }
   const int32_t count = static_cast<int32_t>(numbers_.size());
   saver.SaveTaggedInt32("ZDNC", count);
-  saver.SaveTag("ZDNV");
-  saver.SaveBlockSize(numbers_.size() * sizeof(float));
-  if (!numbers_.empty()) {
-    saver.SaveDataToFile(numbers_.data(), numbers_.size() * sizeof(float));
-  }
+  saver.SaveTaggedBlock("ZDNV", numbers_.data(),
+                        numbers_.size() * sizeof(float));
   return !saver.HasError();
 }
 
@@ -42,14 +39,11 @@ bool Zel_DataChannel::LoadChannel(ZelFileLoader& loader,
   if (loader.GetInfoIfTag("ZDNV")) {
     // A block whose size disagrees with the count is refused whole.
     const int64_t size = loader.PeekBlockSize();
-    if (size < 0 || static_cast<uint64_t>(size) != numbers.size() * 4) {
+    if (size < 0 ||
+        static_cast<uint64_t>(size) != numbers.size() * sizeof(float)) {
       return false;
     }
-    float none = 0.0f;
-    if (loader.CopyTagDataToPointer(numbers.empty() ? &none : numbers.data(),
-                                    static_cast<uint64_t>(size)) != size) {
-      return false;
-    }
+    loader.CopyTagDataToPointer(numbers.data(), static_cast<uint64_t>(size));
   } else if (hasCount && count > 0) {
     return false;
   }

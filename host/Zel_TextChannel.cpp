@@ -31,14 +31,11 @@ bool Zel_TextChannel::LoadChannel(ZelFileLoader& loader,
     return true;
   }
   const int64_t size = loader.PeekBlockSize();
-  if (size < 0 || static_cast<uint64_t>(size) > loader.GetRemainingBytes()) {
+  if (size < 0) {
     return false;
   }
-  std::string text(static_cast<size_t>(size) + 1, '\0');
-  if (loader.CopyTagDataToPointer(&text[0], static_cast<uint64_t>(size)) !=
-      size) {
-    return false;
-  }
+  std::string text(static_cast<size_t>(size), '\0');
+  loader.CopyTagDataToPointer(&text[0], static_cast<uint64_t>(size));
   // The text ends at its first zero byte, as GetText shows it.
   text.resize(std::strlen(text.c_str()));
   text_.swap(text);

@@ -5,12 +5,7 @@
 #include "combination/CombinationDirectory.h"
 #include "host/InterfaceRegistry.h"
 #include "interface/InterfaceMember.h"
-
-namespace {
-
-constexpr int kMaxNameLength = 78;
-
-}  // namespace
+#include "interface/NameField.h"
 
 Interface::Interface()
     : uniqueId_(-1),
@@ -56,15 +51,7 @@ int Interface::GetUniqueId() { return uniqueId_; }
 
 char* Interface::GetName() { return name_; }
 
-void Interface::SetName(const char* name) {
-  if (name == nullptr) return;
-  int length = 0;
-  while (length < kMaxNameLength && name[length] != '\0') {
-    name_[length] = name[length];
-    ++length;
-  }
-  name_[length] = '\0';
-}
+void Interface::SetName(const char* name) { CopyName(name_, name); }
 
 int Interface::GetMemberCount() { return members_.GetItemCount(); }
 

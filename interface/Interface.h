@@ -54,59 +54,59 @@ class INTERFACECREATION_API Interface {
   // Runs Release.
   ~Interface();
 
-  virtual void Initialize();                                          // 1
-  virtual void Release();                                             // 2
-  virtual void SaveInterface(ZelFileSaver* saver);                    // 3
-  virtual void LoadInterface(ZelFileLoader* loader,                   // 4
+  virtual void Initialize();                         // 1
+  virtual void Release();                            // 2
+  virtual void SaveInterface(ZelFileSaver* saver);   // 3
+  virtual void LoadInterface(ZelFileLoader* loader,  // 4
                              Zel_ChannelGroup* group);
-  virtual void SaveInstance(ZelFileSaver* saver,                      // 5
+  virtual void SaveInstance(ZelFileSaver* saver,  // 5
                             int interfaceInstanceNr, bool skipFunctions);
-  virtual bool LoadInstance(ZelFileLoader* loader,                    // 6
+  virtual bool LoadInstance(ZelFileLoader* loader,  // 6
                             int interfaceInstanceNr, Zel_ChannelGroup* group,
                             Zel_List* signature);
-  virtual void SaveInterfaceChannelData(ZelFileSaver* saver);         // 7
-  virtual void LoadInterfaceChannelData(ZelFileLoader* loader,        // 8
+  virtual void SaveInterfaceChannelData(ZelFileSaver* saver);   // 7
+  virtual void LoadInterfaceChannelData(ZelFileLoader* loader,  // 8
                                         Zel_ChannelGroup* group);
-  virtual void SaveInstanceChannelData(ZelFileSaver* saver,           // 9
+  virtual void SaveInstanceChannelData(ZelFileSaver* saver,  // 9
                                        int interfaceInstanceNr);
-  virtual bool LoadInstanceChannelData(ZelFileLoader* loader,         // 10
+  virtual bool LoadInstanceChannelData(ZelFileLoader* loader,  // 10
                                        int interfaceInstanceNr,
                                        Zel_ChannelGroup* group,
                                        Zel_List* signature);
-  virtual void SaveInterfaceSignature(ZelFileSaver* saver,            // 11
+  virtual void SaveInterfaceSignature(ZelFileSaver* saver,  // 11
                                       bool skipFunctions);
   // A new list the caller owns and gives back with ReleaseSignature.
-  virtual Zel_List* LoadInterfaceSignature(ZelFileLoader* loader,     // 12
+  virtual Zel_List* LoadInterfaceSignature(ZelFileLoader* loader,  // 12
                                            Zel_ChannelGroup* group);
-  virtual int GetUniqueId();                                          // 13
-  virtual char* GetName();                                            // 14
-  virtual void SetName(const char* name);                             // 15
-  virtual int GetMemberCount();                                       // 16
-  virtual InterfaceMember* GetMember(int memberNr);                   // 17
-  virtual InterfaceMember* AddNewMember(int itemType);                // 18
-  virtual int GetNewInstance(int ownerId, int templateInstanceNr,     // 19
+  virtual int GetUniqueId();                                       // 13
+  virtual char* GetName();                                         // 14
+  virtual void SetName(const char* name);                          // 15
+  virtual int GetMemberCount();                                    // 16
+  virtual InterfaceMember* GetMember(int memberNr);                // 17
+  virtual InterfaceMember* AddNewMember(int itemType);             // 18
+  virtual int GetNewInstance(int ownerId, int templateInstanceNr,  // 19
                              int classInstanceNr);
-  virtual MemberInstance* GetInstanceInterfaceMember(                 // 20
+  virtual MemberInstance* GetInstanceInterfaceMember(  // 20
       int interfaceInstanceNr, int memberNr);
-  virtual int GetMemberNrType(int memberNr);                          // 21
-  virtual void RemoveInstance(int interfaceInstanceNr);               // 22
-  virtual void AddItemInstanceToInstanceInfo(InstanceInfo* info,      // 23
+  virtual int GetMemberNrType(int memberNr);                      // 21
+  virtual void RemoveInstance(int interfaceInstanceNr);           // 22
+  virtual void AddItemInstanceToInstanceInfo(InstanceInfo* info,  // 23
                                              int memberNr);
-  virtual void RemoveItem(int memberNr);                              // 24
-  virtual void UpdateInstances(int memberNr, int ownerId);            // 25
-  virtual void UpdateInstance(int interfaceInstanceNr, int memberNr); // 26
+  virtual void RemoveItem(int memberNr);                                 // 24
+  virtual void UpdateInstances(int memberNr, int ownerId);               // 25
+  virtual void UpdateInstance(int interfaceInstanceNr, int memberNr);    // 26
   virtual void CreateCacheLink(InterfaceCacheLink* link, int memberNr);  // 27
-  virtual void ReleaseCacheLink(InterfaceCacheLink* link);            // 28
-  virtual void ReleaseMemberInstanceInfo(InstanceInfo* info,          // 29
+  virtual void ReleaseCacheLink(InterfaceCacheLink* link);               // 28
+  virtual void ReleaseMemberInstanceInfo(InstanceInfo* info,             // 29
                                          int memberNr);
-  virtual InterfaceDef GetInterfaceDef();                             // 30
-  virtual void SetInterfaceCreationGuid(GUID guid,                    // 31
+  virtual InterfaceDef GetInterfaceDef();           // 30
+  virtual void SetInterfaceCreationGuid(GUID guid,  // 31
                                         InterfaceCreation* owner);
-  virtual void SetInterfaceIsPrivate(bool isPrivate);                 // 32
-  virtual bool GetInterfaceIsPrivate();                               // 33
-  virtual void DoDependencyInit(Zel_List* dependencies);              // 34
-  virtual InterfaceCreation* GetInterfaceCreation();                  // 35
-  virtual void ReleaseSignature(Zel_List* signature);                 // 36
+  virtual void SetInterfaceIsPrivate(bool isPrivate);     // 32
+  virtual bool GetInterfaceIsPrivate();                   // 33
+  virtual void DoDependencyInit(Zel_List* dependencies);  // 34
+  virtual InterfaceCreation* GetInterfaceCreation();      // 35
+  virtual void ReleaseSignature(Zel_List* signature);     // 36
 
  private:
   InstanceInfo* GetInstanceInfo(int interfaceInstanceNr);

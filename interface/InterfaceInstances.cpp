@@ -256,8 +256,7 @@ void Interface::DoDependencyInit(Zel_List* dependencies) {
   if (globalEngine == nullptr) return;
   for (int memberNr = 0; memberNr < GetMemberCount(); ++memberNr) {
     InterfaceMember* member = GetMember(memberNr);
-    if (member == nullptr || member->GetClassType() != kClassTypeChannel ||
-        member->GetInternalInstance() == nullptr) {
+    if (member == nullptr || member->GetClassType() != kClassTypeChannel) {
       continue;
     }
     auto* channelMember =

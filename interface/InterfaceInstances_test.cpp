@@ -19,16 +19,7 @@
 
 namespace {
 
-// Item types used below.
-constexpr int kValuePerInstance = 1;
-constexpr int kValueShared = 2;
-constexpr int kTextPerInstance = 4;
-constexpr int kTextPerCombination = 5;
-constexpr int kVectorPerInstance = 9;
-constexpr int kVectorShared = 10;
-constexpr int kChannelShared = 11;
-
-constexpr int kTemplate = -2;  // owner id of an instance no combination owns
+constexpr int kTemplate = kNoOwner;  // an instance no combination owns
 
 class InterfaceInstancesTest : public ModuleTest {
  protected:
@@ -54,9 +45,9 @@ class InterfaceInstancesTest : public ModuleTest {
 };
 
 TEST_F(InterfaceInstancesTest, UnownedInstanceSharesOrCopiesByEnvironment) {
-  iface_->AddNewMember(kValueShared);
-  iface_->AddNewMember(kTextPerCombination);
-  iface_->AddNewMember(kVectorPerInstance);
+  iface_->AddNewMember(kItemValueShared);
+  iface_->AddNewMember(kItemTextPerCombination);
+  iface_->AddNewMember(kItemVectorPerInstance);
   static_cast<IItemText*>(Default(1))->SetText("default text");
   static_cast<IItemVector*>(Default(2))->SetVector({1.0f, 2.0f, 3.0f});
 
@@ -75,8 +66,8 @@ TEST_F(InterfaceInstancesTest, UnownedInstanceSharesOrCopiesByEnvironment) {
 }
 
 TEST_F(InterfaceInstancesTest, OwnedInstanceTakesFromItsTemplate) {
-  iface_->AddNewMember(kTextPerCombination);
-  iface_->AddNewMember(kValuePerInstance);
+  iface_->AddNewMember(kItemTextPerCombination);
+  iface_->AddNewMember(kItemValuePerInstance);
   SetDefaultValue(1, 1.0f);
   const int templateNr = iface_->GetNewInstance(kTemplate, -1, -1);
   Value(templateNr, 1)->SetValue(7.0f);
@@ -98,9 +89,9 @@ TEST_F(InterfaceInstancesTest, OwnedInstanceTakesFromItsTemplate) {
 }
 
 TEST_F(InterfaceInstancesTest, OwnerNeedsATemplate) {
-  iface_->AddNewMember(kValueShared);
-  iface_->AddNewMember(kTextPerCombination);
-  iface_->AddNewMember(kValuePerInstance);
+  iface_->AddNewMember(kItemValueShared);
+  iface_->AddNewMember(kItemTextPerCombination);
+  iface_->AddNewMember(kItemValuePerInstance);
 
   EXPECT_EQ(iface_->GetNewInstance(7, -1, 3), -1);
   const int first = iface_->GetNewInstance(kTemplate, -1, -1);
@@ -115,12 +106,12 @@ TEST_F(InterfaceInstancesTest, OwnerNeedsATemplate) {
 }
 
 TEST_F(InterfaceInstancesTest, NewMemberHasValuesOnlyAfterAnUpdate) {
-  iface_->AddNewMember(kValueShared);
+  iface_->AddNewMember(kItemValueShared);
   const int templateNr = iface_->GetNewInstance(kTemplate, -1, -1);
   const int ownedNr = iface_->GetNewInstance(7, templateNr, 3);
 
   const int memberNr =
-      iface_->AddNewMember(kValuePerInstance)->GetMemberIndexNr();
+      iface_->AddNewMember(kItemValuePerInstance)->GetMemberIndexNr();
   EXPECT_EQ(ValueObject(templateNr, memberNr), nullptr);
   EXPECT_EQ(ValueObject(ownedNr, memberNr), nullptr);
 
@@ -130,7 +121,7 @@ TEST_F(InterfaceInstancesTest, NewMemberHasValuesOnlyAfterAnUpdate) {
 }
 
 TEST_F(InterfaceInstancesTest, UpdatesReachOnlyTheOwnerAskedFor) {
-  iface_->AddNewMember(kValuePerInstance);
+  iface_->AddNewMember(kItemValuePerInstance);
   const int templateNr = iface_->GetNewInstance(kTemplate, -1, -1);
   const int ofSeven = iface_->GetNewInstance(7, templateNr, 3);
   const int ofEight = iface_->GetNewInstance(8, templateNr, 4);
@@ -152,7 +143,7 @@ TEST_F(InterfaceInstancesTest, UpdatesReachOnlyTheOwnerAskedFor) {
 }
 
 TEST_F(InterfaceInstancesTest, UpdatesOutsideTheMemberListDoNothing) {
-  iface_->AddNewMember(kValuePerInstance);
+  iface_->AddNewMember(kItemValuePerInstance);
   const int nr = iface_->GetNewInstance(kTemplate, -1, -1);
   IItemValue* before = Value(nr, 0);
   SetDefaultValue(0, 5.0f);
@@ -167,9 +158,9 @@ TEST_F(InterfaceInstancesTest, UpdatesOutsideTheMemberListDoNothing) {
 }
 
 TEST_F(InterfaceInstancesTest, RemovedMemberLeavesNoValueAndNoLink) {
-  iface_->AddNewMember(kValuePerInstance);
-  iface_->AddNewMember(kVectorShared);
-  iface_->AddNewMember(kTextPerCombination);
+  iface_->AddNewMember(kItemValuePerInstance);
+  iface_->AddNewMember(kItemVectorShared);
+  iface_->AddNewMember(kItemTextPerCombination);
   const int templateNr = iface_->GetNewInstance(kTemplate, -1, -1);
   const int ownedNr = iface_->GetNewInstance(7, templateNr, 3);
   Value(ownedNr, 0)->SetValue(4.0f);
@@ -179,8 +170,8 @@ TEST_F(InterfaceInstancesTest, RemovedMemberLeavesNoValueAndNoLink) {
   iface_->CreateCacheLink(&linkToKept, 0);
 
   iface_->RemoveItem(1);  // shared: every entry referred to its default
-  iface_->RemoveItem(
-      2);  // per combination: the owned one shared the template's
+  // Per combination: the owned instance shared the template's object.
+  iface_->RemoveItem(2);
   for (int nr : {templateNr, ownedNr}) {
     EXPECT_EQ(ValueObject(nr, 1), nullptr);
     EXPECT_EQ(ValueObject(nr, 2), nullptr);
@@ -201,7 +192,7 @@ TEST_F(InterfaceInstancesTest, RemovedMemberLeavesNoValueAndNoLink) {
 // A shared member made per instance: a template made before the change
 // still shares the member's default, which an owned instance then copies.
 TEST_F(InterfaceInstancesTest, EnvironmentChangeCopiesTheSharedDefault) {
-  iface_->AddNewMember(kValueShared);
+  iface_->AddNewMember(kItemValueShared);
   SetDefaultValue(0, 5.0f);
   const int templateNr = iface_->GetNewInstance(kTemplate, -1, -1);
   iface_->GetMember(0)->SetEnvType(kEnvPerInstance);
@@ -225,8 +216,8 @@ TEST_F(InterfaceInstancesTest, ClassTypeChangeIsSafeWhateverFollows) {
   };
   for (const auto& followUp : followUps) {
     Interface* iface = AddInterface();
-    iface->AddNewMember(kValueShared);
-    iface->AddNewMember(kTextPerInstance);
+    iface->AddNewMember(kItemValueShared);
+    iface->AddNewMember(kItemTextPerInstance);
     const int templateNr = iface->GetNewInstance(kTemplate, -1, -1);
     iface->GetNewInstance(7, templateNr, 3);
     iface->GetMember(0)->SetClassType(kClassTypeVector);
@@ -250,7 +241,7 @@ TEST_F(InterfaceInstancesTest, TemplateObjectGoneLeavesNoSharedEntry) {
   };
   for (const auto& letGo : lettingGo) {
     Interface* iface = AddInterface();
-    iface->AddNewMember(kTextPerCombination);
+    iface->AddNewMember(kItemTextPerCombination);
     const int templateNr = iface->GetNewInstance(kTemplate, -1, -1);
     const int ownedNr = iface->GetNewInstance(7, templateNr, 3);
     ASSERT_NE(iface->GetInstanceInterfaceMember(ownedNr, 0), nullptr);
@@ -266,8 +257,8 @@ TEST_F(InterfaceInstancesTest, TemplateObjectGoneLeavesNoSharedEntry) {
 // A record filled twice without being released in between owns only the
 // second object; the first is destroyed, not leaked.
 TEST_F(InterfaceInstancesTest, RefillingARecordReplacesWhatItOwned) {
-  iface_->AddNewMember(kValuePerInstance);
-  iface_->AddNewMember(kValueShared);
+  iface_->AddNewMember(kItemValuePerInstance);
+  iface_->AddNewMember(kItemValueShared);
   InstanceInfo record;
   for (int fill = 0; fill < 2; ++fill) {
     for (int memberNr : {0, 1}) {
@@ -285,7 +276,7 @@ TEST_F(InterfaceInstancesTest, RefillingARecordReplacesWhatItOwned) {
 }
 
 TEST_F(InterfaceInstancesTest, UpdateAfterClassTypeChangeSharesTheNewDefault) {
-  iface_->AddNewMember(kValueShared);
+  iface_->AddNewMember(kItemValueShared);
   const int nr = iface_->GetNewInstance(kTemplate, -1, -1);
   iface_->GetMember(0)->SetClassType(kClassTypeVector);
   iface_->UpdateInstances(0, kTemplate);
@@ -294,7 +285,7 @@ TEST_F(InterfaceInstancesTest, UpdateAfterClassTypeChangeSharesTheNewDefault) {
 }
 
 TEST_F(InterfaceInstancesTest, RemovedInstanceKeepsTheOthersNumbers) {
-  iface_->AddNewMember(kValuePerInstance);
+  iface_->AddNewMember(kItemValuePerInstance);
   const int first = iface_->GetNewInstance(kTemplate, -1, -1);
   const int second = iface_->GetNewInstance(kTemplate, -1, -1);
   Value(second, 0)->SetValue(2.0f);
@@ -309,8 +300,8 @@ TEST_F(InterfaceInstancesTest, RemovedInstanceKeepsTheOthersNumbers) {
 }
 
 TEST_F(InterfaceInstancesTest, ChannelMembersAddTheirChannelsToDependencies) {
-  iface_->AddNewMember(kValueShared);
-  iface_->AddNewMember(kChannelShared);  // holds no channel yet
+  iface_->AddNewMember(kItemValueShared);
+  iface_->AddNewMember(kItemChannelShared);  // holds no channel yet
   Zel_List dependencies;
   iface_->DoDependencyInit(&dependencies);
   EXPECT_EQ(dependencies.GetItemCount(), 0);
@@ -329,10 +320,10 @@ TEST_F(InterfaceInstancesTest, ChannelMembersAddTheirChannelsToDependencies) {
 }
 
 TEST_F(InterfaceInstancesTest, CacheLinkHoldsOnePlaceAtATime) {
-  iface_->AddNewMember(kValueShared);
+  iface_->AddNewMember(kItemValueShared);
   Interface* other = AddInterface();
-  other->AddNewMember(kValueShared);
-  other->AddNewMember(kValueShared);
+  other->AddNewMember(kItemValueShared);
+  other->AddNewMember(kItemValueShared);
 
   InterfaceCacheLink link;
   iface_->CreateCacheLink(nullptr, 0);

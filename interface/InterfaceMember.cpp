@@ -4,29 +4,13 @@
 #include "channel/InterfaceCreation.h"
 #include "host/EngineInterface.h"
 #include "interface/Interface.h"
+#include "interface/NameField.h"
 #include "members/IItemChannel.h"
 #include "members/IItemFunction.h"
 #include "members/IItemMatrix.h"
 #include "members/IItemText.h"
 #include "members/IItemValue.h"
 #include "members/IItemVector.h"
-
-namespace {
-
-constexpr size_t kMaxNameLength = 78;
-
-// Copies at most 78 characters and a terminator; null changes nothing.
-void CopyName(char* field, const char* name) {
-  if (name == nullptr) return;
-  size_t length = 0;
-  while (length < kMaxNameLength && name[length] != '\0') {
-    field[length] = name[length];
-    ++length;
-  }
-  field[length] = '\0';
-}
-
-}  // namespace
 
 InterfaceMember::InterfaceMember()
     : internalInstance_(nullptr),

@@ -1,10 +1,13 @@
 // A member's saved forms: its signature (type numbers, name and the internal
 // instance's signature), its data (the internal instance's data) and its
 // channel data (only for channel members).
+#include <cstdint>
+
 #include "host/EngineInterface.h"
 #include "host/ZelFileLoader.h"
 #include "host/ZelFileSaver.h"
 #include "interface/InterfaceMember.h"
+#include "interface/NameField.h"
 #include "members/IItemChannel.h"
 #include "members/MemberInstance.h"
 
@@ -13,6 +16,7 @@ namespace {
 // The stored name holds the first 79 bytes of the 80-byte field; names have
 // at most 78 characters, so the terminator is always among them.
 constexpr uint64_t kStoredNameSize = 79;
+static_assert(kStoredNameSize > kMaxNameLength, "the terminator is stored");
 
 IItemChannel* AsChannelMember(int classType, MemberInstance* instance) {
   if (classType != kClassTypeChannel) return nullptr;
@@ -51,7 +55,7 @@ void InterfaceMember::LoadItemSig(ZelFileLoader* loader,
 void InterfaceMember::SaveItemData(ZelFileSaver* saver) {
   if (saver == nullptr) return;
   if (internalInstance_ == nullptr) {
-    globalEngine->errorMessage("Member = NULL!!");
+    if (globalEngine != nullptr) globalEngine->errorMessage("Member = NULL!!");
     return;
   }
   internalInstance_->SaveData(saver);

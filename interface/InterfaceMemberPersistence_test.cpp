@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int kValuePerInstance = 1;  // item types
-constexpr int kChannelShared = 11;
-
 class MemberPersistenceTest : public ModuleTest {
  protected:
   static Bytes Signature(InterfaceMember* member) {
@@ -42,14 +39,14 @@ class MemberPersistenceTest : public ModuleTest {
 };
 
 TEST_F(MemberPersistenceTest, SignatureLayout) {
-  InterfaceMember* member = AddInterface()->AddNewMember(kValuePerInstance);
+  InterfaceMember* member = AddInterface()->AddNewMember(kItemValuePerInstance);
   member->SetName("Speed");
   member->SetIsMemberPrivate(true);
   // The stored name is the field's first 79 bytes, whatever follows the
   // terminator.
   Bytes expected = StreamBuilder()
                        .Bool("IIPM", true)
-                       .Int32("IIIT", kValuePerInstance)
+                       .Int32("IIIT", kItemValuePerInstance)
                        .Int32("IIET", 2)
                        .Int32("IICT", 2)
                        .Tag("IIIN")
@@ -123,8 +120,8 @@ TEST_F(MemberPersistenceTest, BlocksOfTheWrongSizeLeaveFieldsAlone) {
 
 TEST_F(MemberPersistenceTest, OnlyChannelMembersHaveChannelData) {
   Interface* iface = AddInterface();
-  InterfaceMember* value = iface->AddNewMember(kValuePerInstance);
-  InterfaceMember* channel = iface->AddNewMember(kChannelShared);
+  InterfaceMember* value = iface->AddNewMember(kItemValuePerInstance);
+  InterfaceMember* channel = iface->AddNewMember(kItemChannelShared);
   dynamic_cast<IItemChannel*>(channel->GetInternalInstance())
       ->SetChannelType(kSkipDataChannelTypeGuid, -1);
   auto channelData = [](InterfaceMember* member) {

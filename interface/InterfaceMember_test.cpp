@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "cache/InterfaceMemberCacheManager.h"
+#include "interface/ItemTypes.h"
 #include "members/IItemChannel.h"
 #include "members/IItemFunction.h"
 #include "members/IItemMatrix.h"
@@ -85,7 +86,7 @@ TEST_F(InterfaceMemberTest, ChannelMemberKeepsTheGroupItIsGiven) {
 }
 
 TEST_F(InterfaceMemberTest, SetClassTypeReplacesTheValueObject) {
-  InterfaceMember* member = AddInterface()->AddNewMember(2);
+  InterfaceMember* member = AddInterface()->AddNewMember(kItemValueShared);
   ASSERT_NE(dynamic_cast<IItemValue*>(member->GetInternalInstance()), nullptr);
 
   member->SetClassType(kClassTypeVector);

@@ -7,6 +7,7 @@
 #include "interface/InstanceInfo.h"
 #include "interface/Interface.h"
 #include "interface/InterfaceMember.h"
+#include "interface/ItemTypes.h"
 #include "members/IItemChannel.h"
 #include "members/IItemValue.h"
 #include "members/IItemVector.h"
@@ -14,13 +15,6 @@
 #include "testing/StreamBuilder.h"
 
 namespace {
-
-// Item types.
-constexpr int kFunctionPerCombination = 0;
-constexpr int kValuePerInstance = 1;
-constexpr int kValueShared = 2;
-constexpr int kVectorPerInstance = 9;
-constexpr int kChannelPerInstance = 13;
 
 using Strings = std::vector<std::string>;
 
@@ -48,9 +42,10 @@ TEST_F(InterfacePersistenceTest, MembersZeroAndTwoSaveAndLoadAtTheirNumbers) {
   Interface* iface = AddInterface();
   iface->SetName("A longer interface name");
   iface->SetInterfaceIsPrivate(true);
-  iface->AddNewMember(kValuePerInstance)->SetName(std::string(78, 'n').c_str());
-  iface->AddNewMember(kValueShared);
-  iface->AddNewMember(kVectorPerInstance)->SetName("offset");
+  iface->AddNewMember(kItemValuePerInstance)
+      ->SetName(std::string(78, 'n').c_str());
+  iface->AddNewMember(kItemValueShared);
+  iface->AddNewMember(kItemVectorPerInstance)->SetName("offset");
   iface->RemoveItem(1);
 
   Bytes saved =
@@ -127,9 +122,9 @@ TEST_F(InterfacePersistenceTest, DamagedDefinitionsStayInsideTheirFields) {
 
 TEST_F(InterfacePersistenceTest, SignatureSkipsFunctionsOnlyWhenAsked) {
   Interface* iface = AddInterface();
-  iface->AddNewMember(kFunctionPerCombination);
-  iface->AddNewMember(kValueShared);
-  iface->AddNewMember(kValuePerInstance);
+  iface->AddNewMember(kItemFunctionPerCombination);
+  iface->AddNewMember(kItemValueShared);
+  iface->AddNewMember(kItemValuePerInstance);
   iface->RemoveItem(2);
   auto sigBytes = [&](InterfaceMember* member) {
     return SaveToBytes([&](ZelFileSaver* s) { member->SaveItemSig(s); });
@@ -157,7 +152,7 @@ TEST_F(InterfacePersistenceTest, SignatureSkipsFunctionsOnlyWhenAsked) {
     EXPECT_EQ(signature->GetItem(0) == nullptr, skip);
     auto* value = static_cast<InterfaceMember*>(signature->GetItem(1));
     ASSERT_NE(value, nullptr);
-    EXPECT_EQ(value->GetItemType(), kValueShared);
+    EXPECT_EQ(value->GetItemType(), kItemValueShared);
     EXPECT_EQ(value->GetInterfacePointer(), nullptr);
     EXPECT_EQ(signature->GetItem(2), nullptr);
     iface->ReleaseSignature(signature);
@@ -183,10 +178,10 @@ TEST_F(InterfacePersistenceTest, SignatureWithoutCountOrWithStrangeEntries) {
 
 TEST_F(InterfacePersistenceTest, InstanceDataMarksOwnedSharedAndEmpty) {
   Interface* iface = AddInterface();
-  iface->AddNewMember(kValueShared);
-  iface->AddNewMember(kVectorPerInstance);
-  iface->AddNewMember(kValuePerInstance);
-  iface->AddNewMember(kFunctionPerCombination);
+  iface->AddNewMember(kItemValueShared);
+  iface->AddNewMember(kItemVectorPerInstance);
+  iface->AddNewMember(kItemValuePerInstance);
+  iface->AddNewMember(kItemFunctionPerCombination);
   iface->RemoveItem(2);
   const int nr = NewInstance(iface);
   dynamic_cast<IItemVector*>(iface->GetInstanceInterfaceMember(nr, 1))
@@ -232,7 +227,7 @@ TEST_F(InterfacePersistenceTest, InstanceDataMarksOwnedSharedAndEmpty) {
 
 TEST_F(InterfacePersistenceTest, InstanceWithoutRecordReadsNothing) {
   Interface* iface = AddInterface();
-  iface->AddNewMember(kValuePerInstance);
+  iface->AddNewMember(kItemValuePerInstance);
   Zel_List empty;
   BytesLoader loader(StreamBuilder().Tag("IFSI").bytes());
   EXPECT_TRUE(iface->LoadInstance(loader.get(), 3, group_, &empty));
@@ -252,8 +247,8 @@ class FitTest : public InterfacePersistenceTest {
   void StoreInstance() {
     iface_ = AddInterface();
     iface_->SetName("Fitted");
-    iface_->AddNewMember(kValuePerInstance);
-    iface_->AddNewMember(kValuePerInstance);
+    iface_->AddNewMember(kItemValuePerInstance);
+    iface_->AddNewMember(kItemValuePerInstance);
     const int nr = NewInstance(iface_);
     ValueOf(iface_, nr, 0)->SetValue(3.0f);
     ValueOf(iface_, nr, 1)->SetValue(4.0f);
@@ -292,13 +287,16 @@ TEST_F(FitTest, FirstDifferenceIsReportedAndTheValueDropped) {
     const char* warning;
   };
   const Case cases[] = {
-      {"item type", [](InterfaceMember* m) { m->SetItemType(kValueShared); },
+      {"item type",
+       [](InterfaceMember* m) { m->SetItemType(kItemValueShared); },
        "Current class interface its item type is different then old instance "
        "from disk"},
-      {"environment", [](InterfaceMember* m) { m->SetEnvType(1); },
+      {"environment",
+       [](InterfaceMember* m) { m->SetEnvType(kEnvPerCombination); },
        "Current class interface its enviroment type is different then old "
        "instance from disk"},
-      {"class type", [](InterfaceMember* m) { m->SetClassType(3); },
+      {"class type",
+       [](InterfaceMember* m) { m->SetClassType(kClassTypeVector); },
        "Current class interface its class type is different then old "
        "instance from disk"},
       {"overloaded",
@@ -337,9 +335,10 @@ TEST_F(FitTest, StoredMemberWithoutValueObjectIsTraced) {
   Zel_List* signature = iface_->LoadInterfaceSignature(loader.get(), group_);
   delete static_cast<InterfaceMember*>(signature->GetItem(0));
   auto* bare = new InterfaceMember();
-  bare->SetItemType(kValuePerInstance);
-  bare->SetEnvType(2);
-  bare->SetClassType(2);  // no interface, so no group: no value object
+  bare->SetItemType(kItemValuePerInstance);
+  bare->SetEnvType(kEnvPerInstance);
+  bare->SetClassType(
+      kClassTypeValue);  // no interface, so no group: no value object
   ASSERT_EQ(bare->GetInternalInstance(), nullptr);
   signature->SetItem(bare, 0);
   engine()->errorMessage.Clear();
@@ -356,7 +355,7 @@ TEST_F(FitTest, EmptySignatureListComparesNothing) {
   BytesLoader loader(saved_);
   Zel_List* stored = iface_->LoadInterfaceSignature(loader.get(), group_);
   iface_->ReleaseSignature(stored);
-  iface_->GetMember(0)->SetItemType(kValueShared);
+  iface_->GetMember(0)->SetItemType(kItemValueShared);
   Zel_List empty;
   EXPECT_TRUE(iface_->LoadInstance(loader.get(), nr, group_, &empty));
   EXPECT_EQ(ValueOf(iface_, nr, 0)->GetValue(), 3.0f);
@@ -366,9 +365,9 @@ TEST_F(FitTest, EmptySignatureListComparesNothing) {
 
 TEST_F(InterfacePersistenceTest, TypedLayoutWithoutSignature) {
   Interface* iface = AddInterface();
-  iface->AddNewMember(kValuePerInstance);
-  iface->AddNewMember(kValuePerInstance);
-  iface->AddNewMember(kValuePerInstance);
+  iface->AddNewMember(kItemValuePerInstance);
+  iface->AddNewMember(kItemValuePerInstance);
+  iface->AddNewMember(kItemValuePerInstance);
   const int nr = NewInstance(iface);
   Bytes value = StreamBuilder().Bool("IIOM", false).Float("IIVE", 9.5f).bytes();
   BytesLoader loader(StreamBuilder()
@@ -400,9 +399,9 @@ TEST_F(InterfacePersistenceTest, TypedLayoutWithoutSignature) {
 
 TEST_F(InterfacePersistenceTest, ChannelDataOfChannelMembers) {
   Interface* iface = AddInterface();
-  iface->AddNewMember(kValuePerInstance);
-  iface->AddNewMember(kChannelPerInstance);
-  iface->AddNewMember(kValuePerInstance);
+  iface->AddNewMember(kItemValuePerInstance);
+  iface->AddNewMember(kItemChannelPerInstance);
+  iface->AddNewMember(kItemValuePerInstance);
   iface->RemoveItem(2);
   auto* channel =
       dynamic_cast<IItemChannel*>(iface->GetMember(1)->GetInternalInstance());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "interface/InterfaceMember.h"
+#include "interface/ItemTypes.h"
 #include "testing/ModuleTest.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST_F(InterfaceTest, SetNameKeepsAtMost78Characters) {
 
 TEST_F(InterfaceTest, RegistrationLastsUntilRelease) {
   Interface* iface = AddInterface();
-  iface->AddNewMember(2);
+  iface->AddNewMember(kItemValueShared);
   const int id = iface->GetUniqueId();
   ASSERT_NE(id, -1);
   EXPECT_EQ(registry()->GetInterfaceById(id), iface);
@@ -73,9 +74,9 @@ TEST_F(InterfaceTest, InterfaceDefNamesChannelThenInterface) {
 
 TEST_F(InterfaceTest, RemovedMemberLeavesAnEmptySlot) {
   Interface* iface = AddInterface();
-  InterfaceMember* first = iface->AddNewMember(2);
-  iface->AddNewMember(9);
-  InterfaceMember* third = iface->AddNewMember(4);
+  InterfaceMember* first = iface->AddNewMember(kItemValueShared);
+  iface->AddNewMember(kItemVectorPerInstance);
+  InterfaceMember* third = iface->AddNewMember(kItemTextPerInstance);
 
   iface->RemoveItem(1);
   EXPECT_EQ(iface->GetMemberCount(), 3);

@@ -4,11 +4,31 @@
 #ifndef INTERFACECREATION_INTERFACE_ITEMTYPES_H_
 #define INTERFACECREATION_INTERFACE_ITEMTYPES_H_
 
+#include "members/MemberInstance.h"
+
 // Environment types.
 enum MemberEnvironmentType {
   kEnvShared = 0,          // every instance uses the member's own object
   kEnvPerCombination = 1,  // instances of one combination share its template's
   kEnvPerInstance = 2,     // every instance owns a copy
+};
+
+// Item types, named by the kind and environment they fix.
+enum MemberItemType {
+  kItemFunctionPerCombination = 0,
+  kItemValuePerInstance = 1,
+  kItemValueShared = 2,
+  kItemFunctionShared = 3,
+  kItemTextPerInstance = 4,
+  kItemTextPerCombination = 5,
+  kItemTextShared = 6,
+  kItemMatrixPerInstance = 7,
+  kItemMatrixShared = 8,
+  kItemVectorPerInstance = 9,
+  kItemVectorShared = 10,
+  kItemChannelShared = 11,
+  kItemChannelPerCombination = 12,
+  kItemChannelPerInstance = 13,
 };
 
 struct ItemTypeInfo {
@@ -17,23 +37,25 @@ struct ItemTypeInfo {
 };
 
 constexpr int kItemTypeCount = 14;
+static_assert(kItemChannelPerInstance + 1 == kItemTypeCount,
+              "every item type has a name");
 
-// Item types 0 to 13, by item type.
+// Indexed by item type.
 constexpr ItemTypeInfo kItemTypes[kItemTypeCount] = {
-    {0, 1},  // 0: function, per combination
-    {2, 2},  // 1: value, per instance
-    {2, 0},  // 2: value, shared
-    {0, 0},  // 3: function, shared
-    {1, 2},  // 4: text, per instance
-    {1, 1},  // 5: text, per combination
-    {1, 0},  // 6: text, shared
-    {4, 2},  // 7: matrix, per instance
-    {4, 0},  // 8: matrix, shared
-    {3, 2},  // 9: vector, per instance
-    {3, 0},  // 10: vector, shared
-    {5, 0},  // 11: channel, shared
-    {5, 1},  // 12: channel, per combination
-    {5, 2},  // 13: channel, per instance
+    {kClassTypeFunction, kEnvPerCombination},
+    {kClassTypeValue, kEnvPerInstance},
+    {kClassTypeValue, kEnvShared},
+    {kClassTypeFunction, kEnvShared},
+    {kClassTypeText, kEnvPerInstance},
+    {kClassTypeText, kEnvPerCombination},
+    {kClassTypeText, kEnvShared},
+    {kClassTypeMatrix, kEnvPerInstance},
+    {kClassTypeMatrix, kEnvShared},
+    {kClassTypeVector, kEnvPerInstance},
+    {kClassTypeVector, kEnvShared},
+    {kClassTypeChannel, kEnvShared},
+    {kClassTypeChannel, kEnvPerCombination},
+    {kClassTypeChannel, kEnvPerInstance},
 };
 
 // The entry for an item type, or null outside 0 to 13.

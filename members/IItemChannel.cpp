@@ -30,6 +30,17 @@ void SkipBlock(ZelFileLoader* loader) {
   loader->CopyTagDataToPointer(&unused, 0);
 }
 
+// The type's position in the plug-in manager's list, or -1.
+int FindTypeIndex(const GUID& typeGuid) {
+  if (globalEngine == nullptr) return -1;
+  ChannelTypeList* types = globalEngine->pluginManager.GetTypeList();
+  for (int i = 0; types != nullptr && i < types->GetTypeCount(); ++i) {
+    ChannelTypeRecord* record = types->GetTypeRecord(i);
+    if (record != nullptr && record->typeGuid == typeGuid) return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 IItemChannel::IItemChannel(Zel_ChannelGroup* group)
@@ -57,16 +68,7 @@ MemberInstance* IItemChannel::Clone() {
   IItemChannel* copy = new IItemChannel(channelGroup_);
 
   // The type's list position is looked up once and kept for later clones.
-  if (typeIndex_ == -1 && globalEngine != nullptr) {
-    ChannelTypeList* types = globalEngine->pluginManager.GetTypeList();
-    for (int i = 0; types != nullptr && i < types->GetTypeCount(); ++i) {
-      ChannelTypeRecord* record = types->GetTypeRecord(i);
-      if (record != nullptr && record->typeGuid == channelTypeGuid_) {
-        typeIndex_ = i;
-        break;
-      }
-    }
-  }
+  if (typeIndex_ == -1) typeIndex_ = FindTypeIndex(channelTypeGuid_);
   copy->SetChannelType(channelTypeGuid_, typeIndex_);
   Zel_Channel* target = copy->GetChannel();
   if (target == nullptr || channel_ == nullptr || globalEngine == nullptr) {

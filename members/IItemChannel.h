@@ -7,6 +7,8 @@
 //   "SAPR" n data    saving into a named file: block of 4 (n, unsigned), then
 //                    a block of n bytes, the channel's own data scrambled
 //   plain            otherwise: the channel's own data, as it writes it
+// The reader also takes "SKIC" before the data: a skip-marker channel is told
+// of it and reads nothing more; a channel of another type reads on after it.
 // Data form: the overloaded block, then the 16 raw bytes of the type GUID
 // (the reader also takes "IIIT" with a 16-byte block). Signature form: the
 // overloaded block, then "IIIT" with a 16-byte block.
@@ -43,14 +45,14 @@ class INTERFACECREATION_API IItemChannel : public MemberInstance {
   // Also false for a member of another kind.
   bool IsSameType(MemberInstance* other) override;
 
-  virtual void SaveChannelData(ZelFileSaver* saver);               // 9
-  virtual void LoadChannelData(ZelFileLoader* loader,              // 10
+  virtual void SaveChannelData(ZelFileSaver* saver);   // 9
+  virtual void LoadChannelData(ZelFileLoader* loader,  // 10
                                Zel_ChannelGroup* group);
   // Replaces the channel by a new, empty one of the type; typeIndex is the
   // type's position in the plug-in manager's list when known, else -1.
-  virtual void SetChannelType(GUID typeGuid, int typeIndex);       // 11
-  virtual Zel_Channel* GetChannel();                               // 12
-  virtual GUID GetChannelTypeGuid();                               // 13
+  virtual void SetChannelType(GUID typeGuid, int typeIndex);  // 11
+  virtual Zel_Channel* GetChannel();                          // 12
+  virtual GUID GetChannelTypeGuid();                          // 13
 
   Zel_ChannelGroup* GetChannelGroup() const { return channelGroup_; }
 

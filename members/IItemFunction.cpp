@@ -62,7 +62,7 @@ void SaveNameBlock(ZelFileSaver* saver, const char* tag, const char* name,
 // field and the field keeps its old text when the tag is absent.
 void LoadNameBlock(ZelFileLoader* loader, const char* tag, char* field,
                    size_t fieldSize) {
-  char text[100] = {};
+  char text[kNameBlockSize + 1] = {};
   if (fieldSize > sizeof(text)) fieldSize = sizeof(text);
   if (loader->ReadTaggedText(tag, text, fieldSize)) {
     std::memcpy(field, text, fieldSize);
@@ -269,6 +269,8 @@ int IItemFunction::GetFunctionIndex() { return functionIndex_; }
 
 Zel_Channel* IItemFunction::FindPublicChannel() {
   if (globalEngine == nullptr) return nullptr;
+  char wantedName[kSearchNameSize];
+  CopyTerminated(wantedName, sizeof(wantedName), publicName_);
   for (int g = 0; g < globalEngine->GetChannelGroupCount(); ++g) {
     Zel_ChannelGroup* group = globalEngine->GetChannelGroupAt(g);
     if (group == nullptr || group->GetPoolNr() != 0) continue;
@@ -280,10 +282,8 @@ Zel_Channel* IItemFunction::FindPublicChannel() {
       const int interfaceType = channel->GetChannelInterfaceType();
       if (interfaceType != 1 && interfaceType != 5) continue;
       char channelName[kSearchNameSize];
-      char wantedName[kSearchNameSize];
       CopyTerminated(channelName, sizeof(channelName),
                      channel->GetChannelName());
-      CopyTerminated(wantedName, sizeof(wantedName), publicName_);
       if (!NamesMatch(channelName, wantedName)) continue;
       if (renderCount_ == nullptr) {
         renderCount_ = new ContextRenderCount();

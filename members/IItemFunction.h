@@ -31,25 +31,25 @@ class INTERFACECREATION_API IItemFunction : public MemberInstance {
   // Also false for a member of another kind.
   bool IsSameType(MemberInstance* other) override;
 
-  virtual void SetFunctionGuid(GUID guid);                          // 9
-  virtual GUID GetFunctionGuid();                                   // 10
-  virtual char* GetPoolName();                                      // 11
-  virtual void SetPoolName(const char* name);                       // 12
-  virtual char* GetPublicName();                                    // 13
-  virtual void SetPublicName(const char* name);                     // 14
+  virtual void SetFunctionGuid(GUID guid);       // 9
+  virtual GUID GetFunctionGuid();                // 10
+  virtual char* GetPoolName();                   // 11
+  virtual void SetPoolName(const char* name);    // 12
+  virtual char* GetPublicName();                 // 13
+  virtual void SetPublicName(const char* name);  // 14
   // The public channel, or null (the search is traced when it fails).
-  virtual Zel_Channel* GetFunctionChannel();                        // 15
+  virtual Zel_Channel* GetFunctionChannel();  // 15
   // Index 0 to 100; others are ignored. A null name keeps the old one.
   virtual void SetParameter(const char* name, GUID type, int index);  // 16
-  virtual FunctionParameter* GetParameter(int index);               // 17
-  virtual int GetParameterCount();                                  // 18
-  virtual void RemoveParameter(int index);                          // 19
-  virtual int GetChangeCount();                                     // 20
-  virtual void IncreaseChangeCount();                               // 21
-  virtual void SetUserData(intptr_t userData);                      // 22
-  virtual intptr_t GetUserData();                                   // 23
-  virtual void SetFunctionIndex(int index);                         // 24
-  virtual int GetFunctionIndex();                                   // 25
+  virtual FunctionParameter* GetParameter(int index);                 // 17
+  virtual int GetParameterCount();                                    // 18
+  virtual void RemoveParameter(int index);                            // 19
+  virtual int GetChangeCount();                                       // 20
+  virtual void IncreaseChangeCount();                                 // 21
+  virtual void SetUserData(intptr_t userData);                        // 22
+  virtual intptr_t GetUserData();                                     // 23
+  virtual void SetFunctionIndex(int index);                           // 24
+  virtual int GetFunctionIndex();                                     // 25
 
   // The search behind GetFunctionChannel: the first channel of interface
   // type 1 or 5 named publicName_ in a group of pool number 0 named

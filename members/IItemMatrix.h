@@ -15,8 +15,8 @@ class INTERFACECREATION_API IItemMatrix : public MemberInstance {
   void SaveData(ZelFileSaver* saver) override;
   void LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) override;
 
-  virtual MatrixValue GetMatrix();              // 9
-  virtual void SetMatrix(MatrixValue matrix);   // 10
+  virtual MatrixValue GetMatrix();             // 9
+  virtual void SetMatrix(MatrixValue matrix);  // 10
 
  private:
   MatrixValue matrix_;

@@ -21,11 +21,11 @@ class INTERFACECREATION_API IItemText : public MemberInstance {
   void SaveData(ZelFileSaver* saver) override;
   void LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) override;
 
-  virtual int TextCall1();                                  // 9: length
-  virtual int TextCall2(int line, char* out, int room);     // 10: a line
-  virtual const char* GetText();                            // 11
-  virtual void SetText(const char* text);                   // 12
-  virtual int TextCall6(const char* needle);                // 13: count
+  virtual int TextCall1();                               // 9: length
+  virtual int TextCall2(int line, char* out, int room);  // 10: a line
+  virtual const char* GetText();                         // 11
+  virtual void SetText(const char* text);                // 12
+  virtual int TextCall6(const char* needle);             // 13: count
 
  private:
   Zel_Channel* textChannel_;

@@ -14,8 +14,8 @@ class INTERFACECREATION_API IItemValue : public MemberInstance {
   void SaveData(ZelFileSaver* saver) override;
   void LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) override;
 
-  virtual float GetValue();             // 9
-  virtual void SetValue(float value);   // 10
+  virtual float GetValue();            // 9
+  virtual void SetValue(float value);  // 10
 
  private:
   float value_;

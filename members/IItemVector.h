@@ -16,8 +16,8 @@ class INTERFACECREATION_API IItemVector : public MemberInstance {
   void SaveData(ZelFileSaver* saver) override;
   void LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) override;
 
-  virtual VectorValue GetVector();              // 9
-  virtual void SetVector(VectorValue vector);   // 10
+  virtual VectorValue GetVector();             // 9
+  virtual void SetVector(VectorValue vector);  // 10
 
  private:
   VectorValue vector_;

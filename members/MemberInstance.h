@@ -35,19 +35,19 @@ class INTERFACECREATION_API MemberInstance {
   MemberInstance(const MemberInstance&) = delete;
   MemberInstance& operator=(const MemberInstance&) = delete;
 
-  virtual ~MemberInstance();                                      // 0
-  virtual MemberInstance* Clone();                                // 1: null
-  virtual void SaveData(ZelFileSaver* saver);                     // 2
-  virtual void LoadData(ZelFileLoader* loader,                    // 3
+  virtual ~MemberInstance();                    // 0
+  virtual MemberInstance* Clone();              // 1: null
+  virtual void SaveData(ZelFileSaver* saver);   // 2
+  virtual void LoadData(ZelFileLoader* loader,  // 3
                         Zel_ChannelGroup* group);
-  virtual void LoadSignature(ZelFileLoader* loader,               // 4
+  virtual void LoadSignature(ZelFileLoader* loader,  // 4
                              Zel_ChannelGroup* group);
-  virtual void SaveSignature(ZelFileSaver* saver);                // 5
-  virtual bool GetOverloaded();                                   // 6
-  virtual void SetOverloaded(bool overloaded);                    // 7
+  virtual void SaveSignature(ZelFileSaver* saver);  // 5
+  virtual bool GetOverloaded();                     // 6
+  virtual void SetOverloaded(bool overloaded);      // 7
   // True when a value stored from `other` fits this object: both are of the
   // same kind and have the same overloaded flag. Null answers false.
-  virtual bool IsSameType(MemberInstance* other);                 // 8
+  virtual bool IsSameType(MemberInstance* other);  // 8
 
  protected:
   // True when `other` is an object of exactly this object's kind.

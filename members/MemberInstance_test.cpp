@@ -127,6 +127,10 @@ void LoadValue(MemberInstance* object, ZelFileLoader* loader,
   }
 }
 
+Bytes SavedValue(MemberInstance* object) {
+  return SaveToBytes([&](ZelFileSaver* saver) { SaveValue(object, saver); });
+}
+
 class MemberInstanceTest : public ModuleTest {
  protected:
   std::unique_ptr<MemberInstance> Make(const Kind& kind) {
@@ -155,8 +159,7 @@ TEST_F(MemberInstanceTest, DataFormRoundTripsWithTheFlag) {
     SCOPED_TRACE(kind.name);
     std::unique_ptr<MemberInstance> original = MakeFilled(kind);
     original->SetOverloaded(true);
-    Bytes saved = SaveToBytes(
-        [&](ZelFileSaver* saver) { SaveValue(original.get(), saver); });
+    Bytes saved = SavedValue(original.get());
 
     std::unique_ptr<MemberInstance> loaded = Make(kind);
     BytesLoader loader(saved);
@@ -165,8 +168,7 @@ TEST_F(MemberInstanceTest, DataFormRoundTripsWithTheFlag) {
     EXPECT_EQ(loader.remaining(), 0u);
     EXPECT_TRUE(loaded->GetOverloaded());
     EXPECT_EQ(kind.describe(loaded.get()), kind.describe(original.get()));
-    EXPECT_EQ(SaveToBytes([&](ZelFileSaver* s) { SaveValue(loaded.get(), s); }),
-              saved);
+    EXPECT_EQ(SavedValue(loaded.get()), saved);
   }
 }
 
@@ -199,8 +201,7 @@ TEST_F(MemberInstanceTest, DataFormWithoutFlagBlockReadsTheRest) {
     SCOPED_TRACE(kind.name);
     std::unique_ptr<MemberInstance> original = MakeFilled(kind);
     original->SetOverloaded(true);
-    Bytes saved = SaveToBytes(
-        [&](ZelFileSaver* saver) { SaveValue(original.get(), saver); });
+    Bytes saved = SavedValue(original.get());
     Bytes withoutFlag(saved.begin() + flagBlockSize, saved.end());
 
     std::unique_ptr<MemberInstance> loaded = Make(kind);
@@ -252,15 +253,14 @@ TEST_F(MemberInstanceTest, CutDataFormIsReadWithinItsBytes) {
   for (const Kind& kind : AllKinds()) {
     SCOPED_TRACE(kind.name);
     std::unique_ptr<MemberInstance> original = MakeFilled(kind);
-    Bytes saved = SaveToBytes(
-        [&](ZelFileSaver* saver) { SaveValue(original.get(), saver); });
+    Bytes saved = SavedValue(original.get());
     for (size_t length = 0; length < saved.size(); ++length) {
       std::unique_ptr<MemberInstance> loaded = Make(kind);
       BytesLoader loader(Bytes(saved.begin(), saved.begin() + length));
       LoadValue(loaded.get(), loader.get(), group_);
       EXPECT_LE(loader->GetBufferPosition(), length);
       // The object stays whole: it saves again.
-      SaveToBytes([&](ZelFileSaver* s) { SaveValue(loaded.get(), s); });
+      SavedValue(loaded.get());
     }
   }
 }

@@ -1,5 +1,9 @@
 #include "testing/HostTest.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "host/Zel_ChannelGroup.h"
 
 void HostTest::SetUp() { EngineInterface::StartGlobalEngine(); }
@@ -25,3 +29,12 @@ std::vector<std::string> HostTest::Texts(const ShowDebugMessage& facility) {
 std::vector<std::string> HostTest::Lines(const ShowDebugMessage& facility) {
   return facility.GetLines();
 }
+
+TempFile::TempFile() {
+  // The process number keeps test programs that run at once apart.
+  static int counter = 0;
+  path_ = ::testing::TempDir() + "brindle_test_" + std::to_string(getpid()) +
+          "_" + std::to_string(counter++) + ".bin";
+}
+
+TempFile::~TempFile() { std::remove(path_.c_str()); }

@@ -31,4 +31,19 @@ class HostTest : public ::testing::Test {
   static std::vector<std::string> Lines(const ShowDebugMessage& facility);
 };
 
+// A fresh file name in the test's temporary folder; the file, if one was
+// written, is removed when the object goes.
+class TempFile {
+ public:
+  TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile();
+
+  const char* path() const { return path_.c_str(); }
+
+ private:
+  std::string path_;
+};
+
 #endif  // BRINDLE_TESTING_HOSTTEST_H_

@@ -12,8 +12,8 @@ void ModuleTest::SetUp() {
 
 InterfaceCreation* ModuleTest::AddChannel(Zel_ChannelGroup* group) {
   if (group == nullptr) group = group_;
-  Zel_Channel* channel = globalEngine->CreateChannelOfType(
-      kInterfaceCreationTypeGuid, 0, 0);
+  Zel_Channel* channel =
+      globalEngine->CreateChannelOfType(kInterfaceCreationTypeGuid, 0, 0);
   group->AddChannel(channel);
   return static_cast<InterfaceCreation*>(channel);
 }

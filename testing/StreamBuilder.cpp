@@ -1,8 +1,10 @@
 #include "testing/StreamBuilder.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 StreamBuilder& StreamBuilder::Tag(const char* tag) { return Raw(tag, 4); }
 
@@ -84,6 +86,14 @@ StreamBuilder& StreamBuilder::RawGuid(const GUID& guid) {
 }
 
 StreamBuilder& StreamBuilder::RawFloat(float value) { return Raw(&value, 4); }
+
+Bytes ChannelBaseData(const char* name, int32_t interfaceType) {
+  return StreamBuilder()
+      .Int32("ZCHN", 1)
+      .Text("ZCNM", name, 80)
+      .Int32("ZCIT", interfaceType)
+      .bytes();
+}
 
 Bytes SaveToBytes(const std::function<void(ZelFileSaver*)>& save) {
   ZelFileSaver saver;

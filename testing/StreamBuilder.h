@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +46,10 @@ class StreamBuilder {
  private:
   Bytes bytes_;
 };
+
+// The base data Zel_Channel::SaveChannel writes: version, name field and
+// interface type.
+Bytes ChannelBaseData(const char* name, int32_t interfaceType);
 
 // What `save` writes into a fresh memory saver.
 Bytes SaveToBytes(const std::function<void(ZelFileSaver*)>& save);

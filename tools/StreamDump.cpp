@@ -662,18 +662,10 @@ class Dumper {
     int positions = Count(Int("ICIC", "position count"));
     layout.positions.resize(static_cast<size_t>(positions));
     for (int p = 0; p < positions; ++p) {
-      std::string name = "position " + std::to_string(p);
-      if (Marker("ICNI", name + ": empty")) continue;
-      if (!DumpInterfaceDef("ICID", name)) {
-        Unexpected(name);
-        continue;
-      }
+      if (!DumpPositionDef(p)) continue;
       Indent indent(*this);
       Layout& members = layout.positions[static_cast<size_t>(p)];
-      if (Marker("ICSI", "interface signature:")) {
-        Indent inner(*this);
-        members = DumpSignature();
-      }
+      members = DumpOptionalSignature();
       Line(Offset(), "template instance:");
       Indent inner(*this);
       DumpInstanceData(&members);
@@ -684,18 +676,9 @@ class Dumper {
   void DumpCombinationChannelData(CombinationLayout& layout) {
     int positions = Count(Int("ICIC", "position count"));
     for (int p = 0; p < positions; ++p) {
-      std::string name = "position " + std::to_string(p);
-      if (Marker("ICNI", name + ": empty")) continue;
-      if (!DumpInterfaceDef("ICID", name)) {
-        Unexpected(name);
-        continue;
-      }
+      if (!DumpPositionDef(p)) continue;
       Indent indent(*this);
-      Layout members;
-      if (Marker("ICSI", "interface signature:")) {
-        Indent inner(*this);
-        members = DumpSignature();
-      }
+      Layout members = DumpOptionalSignature();
       if (static_cast<size_t>(p) < layout.positions.size()) {
         // The template's channel members hold channels of the types its
         // data named in the definition pass.
@@ -712,6 +695,16 @@ class Dumper {
     }
   }
 
+  // A combination position's head: false for an empty position ("ICNI") or
+  // one whose InterfaceDef is missing (marked), true when its data follows.
+  bool DumpPositionDef(int p) {
+    std::string name = "position " + std::to_string(p);
+    if (Marker("ICNI", name + ": empty")) return false;
+    if (DumpInterfaceDef("ICID", name)) return true;
+    Unexpected(name);
+    return false;
+  }
+
   bool DumpInterfaceDef(const char* tag, const std::string& label) {
     std::optional<Bytes> bytes = Expect(tag, label, 32);
     if (!bytes) return false;
@@ -722,6 +715,13 @@ class Dumper {
                      GuidToString(iface) + " of channel " +
                      GuidToString(channel));
     return true;
+  }
+
+  // The interface signature a saved position may carry ("ICSI"), or none.
+  Layout DumpOptionalSignature() {
+    if (!Marker("ICSI", "interface signature:")) return Layout();
+    Indent indent(*this);
+    return DumpSignature();
   }
 
   Layout DumpSignature() {
@@ -809,11 +809,7 @@ class Dumper {
           continue;
         }
         Indent inner(*this);
-        Layout members;
-        if (Marker("ICSI", "interface signature:")) {
-          Indent signature(*this);
-          members = DumpSignature();
-        }
+        Layout members = DumpOptionalSignature();
         if (Marker("ICIF", "interface instance:")) {
           Indent values(*this);
           DumpInstanceData(&members);
