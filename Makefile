@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CLANG := $(shell command -v clang++ 2>/dev/null)
 FUZZ_SECONDS ?= 5
 
-.PHONY: all build demo test test-debug test-asan test-fuzz bench fuzz format clean
+.PHONY: all build demo test test-debug test-asan test-fuzz bench fuzz valgrind format clean
 
 all: build
 
@@ -44,6 +44,17 @@ bench:
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	./bench/run.sh build/release/bin
+
+# Saving and loading under valgrind: no saved byte may come from
+# uninitialised memory. Not part of `make test` (it takes minutes).
+VALGRIND_TESTS := channel_RoundTrip_test channel_InterfaceCreationPersistence_test \
+	combination_InterfaceCombinationPersistence_test interface_InterfacePersistence_test \
+	members_MemberInstance_test host_Zel_ChannelGroup_test
+valgrind: build
+	for t in $(VALGRIND_TESTS); do \
+	  valgrind --error-exitcode=9 -q ./build/debug/bin/$$t --gtest_brief=1 || exit 1; \
+	done
+	valgrind --error-exitcode=9 -q ./build/debug/bin/brindle demo > /dev/null
 
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
