@@ -114,6 +114,7 @@ class INTERFACECREATION_API Interface {
   // Destroys the object the record owns for the member and clears the
   // entries of records that share it through their template.
   void DestroyOwnedObject(InstanceInfo* info, int memberNr);
+  bool HasServedAsTemplate(int interfaceInstanceNr) const;
 
   int32_t uniqueId_;
   char name_[80];
@@ -125,6 +126,10 @@ class INTERFACECREATION_API Interface {
   GUID guid_;
   GUID interfaceCreationGuid_;
   bool isPrivate_;
+  // By interface instance number: nonzero once an owned record was made
+  // with that record as its template. Only such a record can have its
+  // objects shared, so only then does destroying one need a search.
+  Zel_List servedAsTemplate_;
 };
 
 #endif  // INTERFACECREATION_INTERFACE_INTERFACE_H_

@@ -27,6 +27,10 @@ InstanceInfo* Interface::GetInstanceInfo(int interfaceInstanceNr) {
   return static_cast<InstanceInfo*>(instances_.GetItem(interfaceInstanceNr));
 }
 
+bool Interface::HasServedAsTemplate(int interfaceInstanceNr) const {
+  return servedAsTemplate_.GetItem(interfaceInstanceNr) != nullptr;
+}
+
 void Interface::ForgetCachedValue(int memberNr, int classInstanceNr) {
   InterfaceMember* member = GetMember(memberNr);
   if (member != nullptr && member->GetMemberCacheManager() != nullptr) {
@@ -41,12 +45,9 @@ void Interface::DestroyOwnedObject(InstanceInfo* info, int memberNr) {
   info->memberInstances.SetItem(nullptr, memberNr);
   // Records made from this one as their template (directly or through
   // another) share its per-combination objects; their entries and cached
-  // values must not outlive the object. Only a template (unowned record) or
-  // a per-combination member is shared so; the others need no search.
-  InterfaceMember* member = GetMember(memberNr);
-  const bool mayBeShared =
-      info->ownerId == kNoOwner ||
-      (member != nullptr && member->GetEnvType() == kEnvPerCombination);
+  // values must not outlive the object. A record no other was made from
+  // shares nothing, so it needs no search.
+  const bool mayBeShared = HasServedAsTemplate(info->interfaceInstanceNr);
   for (int nr = 0; mayBeShared && nr < instances_.GetItemCount(); ++nr) {
     InstanceInfo* user = GetInstanceInfo(nr);
     if (user == nullptr || user == info ||
@@ -83,6 +84,10 @@ int Interface::GetNewInstance(int ownerId, int templateInstanceNr,
   }
   info->interfaceInstanceNr = instances_.AddItemOrNULL(info);
   info->classInstanceNr = classInstanceNr;
+  if (ownerId != kNoOwner && GetInstanceInfo(templateInstanceNr) != nullptr) {
+    servedAsTemplate_.SetItem(reinterpret_cast<void*>(intptr_t{1}),
+                              templateInstanceNr);
+  }
   return info->interfaceInstanceNr;
 }
 
