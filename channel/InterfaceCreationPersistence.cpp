@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "channel/InterfaceCreation.h"
-#include "channel/StreamCounts.h"
+#include "channel/StreamLists.h"
 #include "combination/InterfaceCombination.h"
 #include "host/EngineInterface.h"
 #include "host/InterfaceRegistry.h"
@@ -15,26 +15,6 @@
 #include "host/Zel_ChannelGroup.h"
 #include "interface/Interface.h"
 
-namespace {
-
-// One entry per position of the list, in order: `emptyTag` alone for an
-// empty position, otherwise `tag` followed by what `save` writes for it.
-template <typename Entry, typename Save>
-void SaveEntries(ZelFileSaver& saver, const Zel_List& list, const char* tag,
-                 const char* emptyTag, Save save) {
-  for (int position = 0; position < list.GetItemCount(); ++position) {
-    auto* entry = static_cast<Entry*>(list.GetItem(position));
-    if (entry == nullptr) {
-      saver.SaveTag(emptyTag);
-      continue;
-    }
-    saver.SaveTag(tag);
-    save(entry);
-  }
-}
-
-}  // namespace
-
 bool InterfaceCreation::SaveChannel(ZelFileSaver& saver) {
   if (!Zel_Channel::SaveChannel(saver)) return false;
   saver.SaveTaggedGuid("INID", interfaceCreationGuid_);
@@ -42,22 +22,22 @@ bool InterfaceCreation::SaveChannel(ZelFileSaver& saver) {
   // Definitions first, so that a loader has every interface and combination
   // before it reads any channel data.
   saver.SaveTaggedInt32("ICIC", interfaces_.GetItemCount());
-  SaveEntries<Interface>(
-      saver, interfaces_, "ICIT", "ICNO",
+  SaveListEntries<Interface>(
+      &saver, interfaces_, "ICIT", "ICNO",
       [&saver](Interface* iface) { iface->SaveInterface(&saver); });
   saver.SaveTaggedInt32("ICCC", combinations_.GetItemCount());
-  SaveEntries<InterfaceCombination>(
-      saver, combinations_, "ICI2", "ICN2",
+  SaveListEntries<InterfaceCombination>(
+      &saver, combinations_, "ICI2", "ICN2",
       [&saver](InterfaceCombination* combination) {
         combination->SaveInterfaceComb(&saver);
       });
 
   saver.SaveTaggedInt32("ICI2", interfaces_.GetItemCount());
-  SaveEntries<Interface>(
-      saver, interfaces_, "ICIT", "ICNO",
+  SaveListEntries<Interface>(
+      &saver, interfaces_, "ICIT", "ICNO",
       [&saver](Interface* iface) { iface->SaveInterfaceChannelData(&saver); });
-  SaveEntries<InterfaceCombination>(
-      saver, combinations_, "ICI2", "ICN2",
+  SaveListEntries<InterfaceCombination>(
+      &saver, combinations_, "ICI2", "ICN2",
       [&saver](InterfaceCombination* combination) {
         combination->SaveInterfaceCombChannelData(&saver);
       });

@@ -4,7 +4,7 @@
 // docs/module-format.md.
 #include <cstdint>
 
-#include "channel/StreamCounts.h"
+#include "channel/StreamLists.h"
 #include "combination/InterfaceCombination.h"
 #include "host/ClassInstance.h"
 #include "host/EngineInterface.h"

@@ -3,7 +3,7 @@
 // Layouts in docs/module-format.md.
 #include <cstdint>
 
-#include "channel/StreamCounts.h"
+#include "channel/StreamLists.h"
 #include "host/EngineInterface.h"
 #include "host/InterfaceRegistry.h"
 #include "host/ZelFileLoader.h"
@@ -95,18 +95,12 @@ void Interface::SaveInterface(ZelFileSaver* saver) {
   saver->SaveTaggedGuid("INID", guid_);
   saver->SaveTaggedBool("INPI", isPrivate_);
   saver->SaveTaggedBlock("ININ", name_, sizeof(name_));
-  const int count = members_.GetItemCount();
-  saver->SaveTaggedInt32("INIC", count);
-  for (int i = 0; i < count; ++i) {
-    InterfaceMember* member = GetMember(i);
-    if (member == nullptr) {
-      saver->SaveTag("INNO");
-      continue;
-    }
-    saver->SaveTag("INIT");
-    member->SaveItemSig(saver);
-    member->SaveItemData(saver);
-  }
+  saver->SaveTaggedInt32("INIC", members_.GetItemCount());
+  SaveListEntries<InterfaceMember>(saver, members_, "INIT", "INNO",
+                                   [saver](InterfaceMember* member) {
+                                     member->SaveItemSig(saver);
+                                     member->SaveItemData(saver);
+                                   });
 }
 
 void Interface::LoadInterface(ZelFileLoader* loader, Zel_ChannelGroup* group) {
@@ -211,15 +205,9 @@ void Interface::ReleaseSignature(Zel_List* signature) {
 
 void Interface::SaveInterfaceChannelData(ZelFileSaver* saver) {
   if (saver == nullptr) return;
-  for (int i = 0; i < members_.GetItemCount(); ++i) {
-    InterfaceMember* member = GetMember(i);
-    if (member == nullptr) {
-      saver->SaveTag("INNO");
-      continue;
-    }
-    saver->SaveTag("INIT");
-    member->SaveChannelData(saver);
-  }
+  SaveListEntries<InterfaceMember>(
+      saver, members_, "INIT", "INNO",
+      [saver](InterfaceMember* member) { member->SaveChannelData(saver); });
 }
 
 void Interface::LoadInterfaceChannelData(ZelFileLoader* loader,

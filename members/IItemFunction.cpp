@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "channel/ModuleServices.h"
-#include "channel/StreamCounts.h"
+#include "channel/StreamLists.h"
 #include "host/ContextRenderCount.h"
 #include "host/EngineInterface.h"
 #include "host/InterfaceRegistry.h"

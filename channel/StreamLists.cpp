@@ -1,4 +1,4 @@
-#include "channel/StreamCounts.h"
+#include "channel/StreamLists.h"
 
 #include <cstdint>
 
