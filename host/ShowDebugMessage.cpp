@@ -88,6 +88,15 @@ bool ShowDebugMessage::Contains(const char* text) const {
 }
 
 void ShowDebugMessage::Record(DebugMessage message) {
+  if (messages_.size() >= kMaxKeptMessages) {
+    if (verbose_ && droppedCount_ == 0) {
+      std::fprintf(stderr,
+                   "[%s] (record full: further messages only counted)\n",
+                   facilityName_);
+    }
+    ++droppedCount_;
+    return;
+  }
   if (verbose_) {
     std::fprintf(stderr, "[%s] %s\n", facilityName_,
                  message.ToString().c_str());

@@ -2,9 +2,15 @@
 // warning). A call only reports: it records the message, so that tests and
 // the command-line host can read exactly what was sent, and prints it to
 // standard error when the facility is verbose.
+//
+// The record is bounded: a damaged file can make a loader report once per
+// entry, so a facility keeps the first kMaxKeptMessages messages and only
+// counts the rest (GetDroppedCount). When verbose, it prints what it keeps
+// and one line when it starts dropping.
 #ifndef BRINDLE_HOST_SHOWDEBUGMESSAGE_H_
 #define BRINDLE_HOST_SHOWDEBUGMESSAGE_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -27,6 +33,8 @@ struct DebugMessage {
 
 class BRINDLE_API ShowDebugMessage {
  public:
+  static constexpr size_t kMaxKeptMessages = 4096;
+
   explicit ShowDebugMessage(const char* facilityName);
   ShowDebugMessage(const ShowDebugMessage&) = delete;
   ShowDebugMessage& operator=(const ShowDebugMessage&) = delete;
@@ -43,7 +51,12 @@ class BRINDLE_API ShowDebugMessage {
   std::vector<std::string> GetLines() const;
   // True when some recorded message's first text equals `text`.
   bool Contains(const char* text) const;
-  void Clear() { messages_.clear(); }
+  // Messages sent after the record was full, since the last Clear.
+  size_t GetDroppedCount() const { return droppedCount_; }
+  void Clear() {
+    messages_.clear();
+    droppedCount_ = 0;
+  }
 
   void SetVerbose(bool verbose) { verbose_ = verbose; }
   const char* GetFacilityName() const { return facilityName_; }
@@ -54,6 +67,7 @@ class BRINDLE_API ShowDebugMessage {
   const char* facilityName_;
   bool verbose_ = false;
   std::vector<DebugMessage> messages_;
+  size_t droppedCount_ = 0;
 };
 
 #endif  // BRINDLE_HOST_SHOWDEBUGMESSAGE_H_

@@ -59,4 +59,18 @@ TEST(ShowDebugMessageTest, PrintsOnlyWhenVerbose) {
   EXPECT_EQ(facility.GetMessages().size(), 2u);
 }
 
+TEST(ShowDebugMessageTest, KeepsABoundedRecordAndCountsTheRest) {
+  ShowDebugMessage facility("error");
+  const size_t sent = ShowDebugMessage::kMaxKeptMessages + 10;
+  for (size_t i = 0; i < sent; ++i) facility("again", static_cast<int>(i));
+  EXPECT_EQ(facility.GetMessages().size(), ShowDebugMessage::kMaxKeptMessages);
+  EXPECT_EQ(facility.GetMessages().back().integer,
+            static_cast<int>(ShowDebugMessage::kMaxKeptMessages - 1));
+  EXPECT_EQ(facility.GetDroppedCount(), 10u);
+  facility.Clear();
+  facility("fresh");
+  EXPECT_EQ(facility.GetMessages().size(), 1u);
+  EXPECT_EQ(facility.GetDroppedCount(), 0u);
+}
+
 }  // namespace

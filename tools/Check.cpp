@@ -20,6 +20,11 @@ int PrintMessages(std::ostream& out) {
       out << "  " << facility->GetFacilityName() << ": " << line << "\n";
       ++count;
     }
+    if (facility->GetDroppedCount() > 0) {
+      out << "  " << facility->GetFacilityName() << ": ("
+          << facility->GetDroppedCount() << " more messages not kept)\n";
+      ++count;
+    }
   }
   globalEngine->ClearMessages();
   return count;
