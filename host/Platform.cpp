@@ -75,13 +75,19 @@ HRESULT CoCreateGuid(GUID* guid) {
   return S_OK;
 }
 
+namespace {
+uint32_t tickCountOffset = 0;
+}  // namespace
+
 uint32_t GetTickCount() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   uint64_t milliseconds = static_cast<uint64_t>(now.tv_sec) * 1000u +
                           static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-  return static_cast<uint32_t>(milliseconds);
+  return static_cast<uint32_t>(milliseconds) + tickCountOffset;
 }
+
+void SetTickCountOffset(uint32_t offset) { tickCountOffset = offset; }
 
 int DisableThreadLibraryCalls(void* /*module*/) { return 1; }
 

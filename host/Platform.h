@@ -33,6 +33,9 @@ BRINDLE_API HRESULT CoCreateGuid(GUID* guid);
 
 // Milliseconds since an arbitrary fixed point, wrapping at 2^32.
 BRINDLE_API uint32_t GetTickCount();
+// Host-side: shifts what GetTickCount answers, so that tests can stand at
+// any uptime (the count passes 2^31 after about 24.8 days).
+BRINDLE_API void SetTickCountOffset(uint32_t offset);
 
 // Loaded libraries get no per-thread notifications on this platform; kept so
 // that module code reads the same on every platform. Answers nonzero.

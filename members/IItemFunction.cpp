@@ -254,7 +254,11 @@ void IItemFunction::RemoveParameter(int index) {
 
 int IItemFunction::GetChangeCount() { return changeCount_; }
 
-void IItemFunction::IncreaseChangeCount() { ++changeCount_; }
+void IItemFunction::IncreaseChangeCount() {
+  // The count starts at the tick count, which may already be near the top
+  // of the range; it wraps like the tick count instead of overflowing.
+  changeCount_ = static_cast<int32_t>(static_cast<uint32_t>(changeCount_) + 1u);
+}
 
 void IItemFunction::SetUserData(intptr_t userData) { userData_ = userData; }
 

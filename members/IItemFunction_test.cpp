@@ -141,6 +141,24 @@ TEST_F(IItemFunctionTest, ParametersLiveAtPositionsZeroToHundred) {
   }
 }
 
+#if !defined(_WIN32)
+// After about 24.8 days of uptime the tick count the change count starts
+// from passes 2^31; the count wraps like the tick count. (The stand-in's
+// tick count can be shifted; the platform's own cannot.)
+TEST_F(IItemFunctionTest, ChangeCountWrapsPastTheTopOfItsRange) {
+  constexpr uint32_t kSteps = 1000;
+  SetTickCountOffset(0);
+  SetTickCountOffset(static_cast<uint32_t>(INT32_MAX) - kSteps / 2 -
+                     GetTickCount());
+  IItemFunction member;
+  SetTickCountOffset(0);
+  const uint32_t start = static_cast<uint32_t>(member.GetChangeCount());
+  for (uint32_t i = 0; i < kSteps; ++i) member.IncreaseChangeCount();
+  EXPECT_EQ(static_cast<uint32_t>(member.GetChangeCount()), start + kSteps);
+  EXPECT_LT(member.GetChangeCount(), 0);
+}
+#endif
+
 TEST_F(IItemFunctionTest, ParameterChangesAndRemoval) {
   IItemFunction member;
   member.SetParameter("first", kTypeA, 1);
