@@ -75,11 +75,16 @@ void InterfaceCacheLink::SetIndex(int index) { index_ = index; }
 int InterfaceCacheLink::GetIndex() { return index_; }
 
 void InterfaceCacheLink::ReleaseFromInterface() {
-  InterfaceMember* member =
-      cacheManager_ != nullptr ? cacheManager_->GetInterfaceMember() : nullptr;
-  Interface* owner =
-      member != nullptr ? member->GetInterfacePointer() : nullptr;
-  if (owner != nullptr) owner->ReleaseCacheLink(this);
+  // Only a link attached through its interface stands in a list of links,
+  // and only then does the interface keep its manager alive for it. A
+  // manager given with SetCacheManager alone (index -1) may be gone by now,
+  // so it is not read.
+  if (index_ != -1 && cacheManager_ != nullptr) {
+    InterfaceMember* member = cacheManager_->GetInterfaceMember();
+    Interface* owner =
+        member != nullptr ? member->GetInterfacePointer() : nullptr;
+    if (owner != nullptr) owner->ReleaseCacheLink(this);
+  }
   cacheManager_ = nullptr;
   memberIndex_ = -1;
   index_ = -1;

@@ -37,7 +37,8 @@ class INTERFACECREATION_API InterfaceCacheLink {
   virtual void SetIndex(int index);                               // 6
   virtual int GetIndex();                                         // 7
 
-  // Takes the link out of its interface's list of links, if it is attached.
+  // Takes the link out of its interface's list of links when it is attached
+  // there (index not -1), then leaves it detached.
   void ReleaseFromInterface();
 
  private:

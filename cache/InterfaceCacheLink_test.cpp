@@ -142,4 +142,34 @@ TEST_F(InterfaceCacheLinkTest, ReleasedInterfaceDetachesItsLinks) {
   RemoveTheInterface();  // runs Release again
 }
 
+// A manager given directly, without attaching through the interface (index
+// -1), is not the interface's to keep alive for the link: once its member is
+// removed, nothing that ends or re-attaches the link may read it.
+TEST_F(InterfaceCacheLinkTest,
+       ManagerGivenDirectlyIsNotReadAfterItsMemberGoes) {
+  const std::vector<void (*)(InterfaceCacheLink*, Interface*)> endings = {
+      [](InterfaceCacheLink* link, Interface*) { delete link; },
+      [](InterfaceCacheLink* link, Interface*) {
+        *link = InterfaceCacheLink();
+        delete link;
+      },
+      [](InterfaceCacheLink* link, Interface* iface) {
+        iface->CreateCacheLink(link, 1);
+        EXPECT_EQ(link->GetCacheManager(),
+                  iface->GetMember(1)->GetMemberCacheManager());
+        iface->ReleaseCacheLink(link);
+        delete link;
+      },
+  };
+  iface_->AddNewMember(kItemValuePerInstance);
+  for (size_t i = 0; i < endings.size(); ++i) {
+    SCOPED_TRACE(i);
+    auto* link = new InterfaceCacheLink();
+    InterfaceMember* member = iface_->AddNewMember(kItemValuePerInstance);
+    link->SetCacheManager(member->GetMemberCacheManager());
+    iface_->RemoveItem(member->GetMemberIndexNr());
+    endings[i](link, iface_);
+  }
+}
+
 }  // namespace
