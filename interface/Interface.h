@@ -54,9 +54,14 @@ class INTERFACECREATION_API Interface {
   // Runs Release.
   ~Interface();
 
-  virtual void Initialize();                         // 1
-  virtual void Release();                            // 2
-  virtual void SaveInterface(ZelFileSaver* saver);   // 3
+  virtual void Initialize();                        // 1
+  virtual void Release();                           // 2
+  virtual void SaveInterface(ZelFileSaver* saver);  // 3
+  // Reads a definition into this interface. A slot that already holds a
+  // member is not loaded into (instances, caches and links rely on it): the
+  // stored member is read and dropped, with "Member slot already in use:
+  // stored member passed over" and the slot number; a stored empty slot
+  // leaves such a member in place.
   virtual void LoadInterface(ZelFileLoader* loader,  // 4
                              Zel_ChannelGroup* group);
   virtual void SaveInstance(ZelFileSaver* saver,  // 5

@@ -2,6 +2,7 @@
 // data of its members, and the data and channel data of one instance.
 // Layouts in docs/module-format.md.
 #include <cstdint>
+#include <memory>
 
 #include "channel/StreamLists.h"
 #include "host/EngineInterface.h"
@@ -133,16 +134,25 @@ void Interface::LoadInterface(ZelFileLoader* loader, Zel_ChannelGroup* group) {
   ReadEntryCount(loader, "INIC", &count);
   for (int i = 0; i < count; ++i) {
     if (loader->GetInfoIfTag("INIT")) {
-      delete GetMember(i);
-      auto* member = new InterfaceMember();
+      if (GetMember(i) != nullptr) {
+        // Instances, caches and links rely on the member in the slot: the
+        // stored one is read into a member of no interface and dropped.
+        globalEngine->errorMessage(
+            "Member slot already in use: stored member passed over", i);
+        InterfaceMember discarded;
+        discarded.LoadItemSig(loader, group);
+        discarded.LoadItemData(loader, group);
+        continue;
+      }
+      auto member = std::make_unique<InterfaceMember>();
       member->SetInterfacePointer(this);
-      members_.SetItem(member, i);
       member->SetMemberIndexNr(i);
-      member->LoadItemSig(loader, group);
-      member->LoadItemData(loader, group);
+      members_.SetItem(member.get(), i);
+      InterfaceMember* loaded = member.release();
+      loaded->LoadItemSig(loader, group);
+      loaded->LoadItemData(loader, group);
     } else if (loader->GetInfoIfTag("INNO")) {
-      delete GetMember(i);
-      members_.SetItem(nullptr, i);
+      // An empty stored slot leaves a member already there in place.
     } else {
       // Nothing was consumed, so every further slot would meet the same
       // tag and be passed over as well.

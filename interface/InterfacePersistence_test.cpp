@@ -93,6 +93,38 @@ TEST_F(InterfacePersistenceTest, MembersZeroAndTwoSaveAndLoadAtTheirNumbers) {
   }
 }
 
+// Members already in use are never replaced by a later load: their
+// instances and links keep working, the stored members are passed over.
+TEST_F(InterfacePersistenceTest, LoadingKeepsMembersAlreadyThere) {
+  Interface* source = AddInterface();
+  source->AddNewMember(kItemVectorShared);
+  source->AddNewMember(kItemValuePerInstance);
+  source->AddNewMember(kItemTextPerInstance);
+  source->RemoveItem(0);
+  const Bytes saved =
+      SaveToBytes([&](ZelFileSaver* saver) { source->SaveInterface(saver); });
+
+  Interface* target = AddInterface();
+  InterfaceMember* kept = target->AddNewMember(kItemValuePerInstance);
+  InterfaceMember* keptToo = target->AddNewMember(kItemValueShared);
+  const int instance = NewInstance(target);
+  MemberInstance* value = target->GetInstanceInterfaceMember(instance, 0);
+  engine()->ClearMessages();
+
+  BytesLoader loader(saved);
+  target->LoadInterface(loader.get(), group_);
+  EXPECT_EQ(loader.remaining(), 0u);
+  EXPECT_EQ(target->GetMember(0), kept);     // stored "INNO"
+  EXPECT_EQ(target->GetMember(1), keptToo);  // stored "INIT", passed over
+  EXPECT_EQ(keptToo->GetItemType(), kItemValueShared);
+  ASSERT_NE(target->GetMember(2), nullptr);  // a free slot loads
+  EXPECT_EQ(target->GetMember(2)->GetItemType(), kItemTextPerInstance);
+  EXPECT_EQ(target->GetInstanceInterfaceMember(instance, 0), value);
+  // (The source is still loaded, so the GUID clash is reported first.)
+  EXPECT_EQ(Lines(engine()->errorMessage).back(),
+            "Member slot already in use: stored member passed over 1");
+}
+
 TEST_F(InterfacePersistenceTest, WithoutStoredGuidTheFreshOneStays) {
   Interface* iface = AddInterface();
   GUID fresh = iface->GetInterfaceDef().interfaceGuid;
