@@ -1,7 +1,23 @@
 #include "host/ZelFileSaver.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <random>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -11,12 +27,179 @@ constexpr size_t kLargeStreamReserve = 1u << 20;
 
 constexpr uint64_t kMaxWrite = static_cast<uint64_t>(INT_MAX);
 
+// Put after the target's name to name its temporary file.
+constexpr char kTempInfix[] = ".tmp-";
+
+// A name that can stand for a file: not empty, not ending in a separator.
+bool CanNameAFile(const char* name) {
+  if (name == nullptr || name[0] == '\0') return false;
+  const char last = name[std::strlen(name) - 1];
+#if defined(_WIN32)
+  if (last == '\\' || last == ':') return false;
+#endif
+  return last != '/';
+}
+
+#if defined(_WIN32)
+
+// The move replaces the name itself, a link included.
+std::string CommitPathOf(const std::string& target) { return target; }
+
+// A read-only file is refused here as writing it in place would have been.
+bool MayReplace(const std::string& commitPath) {
+  return _access(commitPath.c_str(), 2) == 0 || errno == ENOENT;
+}
+
+// Creates a new, empty file named commitPath + ".tmp-" + 8 hex digits that no
+// other file has (exclusive creation, a fresh suffix on a clash), opened for
+// writing. Answers null when none can be made.
+std::FILE* CreateTempFile(const std::string& commitPath,
+                          std::string* tempPath) {
+  static std::atomic<unsigned> counter{0};
+  std::random_device device;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    // random_device alone is not trusted to vary on every runtime.
+    const uint32_t suffix = device() ^ (GetCurrentProcessId() << 16) ^
+                            GetTickCount() ^ (++counter * 2654435761u);
+    char hex[9];
+    std::snprintf(hex, sizeof(hex), "%08x", static_cast<unsigned>(suffix));
+    const std::string name = commitPath + kTempInfix + hex;
+    const int fd = _open(
+        name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+        _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "wb");
+    if (file == nullptr) {
+      _close(fd);
+      std::remove(name.c_str());
+      return nullptr;
+    }
+    *tempPath = name;
+    return file;
+  }
+  return nullptr;
+}
+
+bool SyncToDisk(std::FILE* file) { return _commit(_fileno(file)) == 0; }
+
+bool MoveOverTarget(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+#else
+
+// The file a save of target replaces: where target points when it is a
+// symbolic link (writing through the link is what the user meant, and the
+// link must stay a link), otherwise target itself.
+std::string CommitPathOf(const std::string& target) {
+  struct stat info;
+  if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+    return target;
+  }
+  char* resolved = realpath(target.c_str(), nullptr);
+  if (resolved == nullptr) return target;  // a dangling link is replaced
+  std::string path(resolved);
+  std::free(resolved);
+  return path;
+}
+
+// A rename needs only the folder to be writable; a file the process may not
+// write is refused here as writing it in place would have been.
+bool MayReplace(const std::string& commitPath) {
+  return faccessat(AT_FDCWD, commitPath.c_str(), W_OK, AT_EACCESS) == 0 ||
+         errno == ENOENT;
+}
+
+mode_t ProcessUmask() {
+#if defined(__linux__)
+  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof(line), status) != nullptr) {
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    }
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask);
+  }
+#endif
+  // Reading the umask means setting it for a moment; the strict value in
+  // between only makes a file another thread creates then more private.
+  const mode_t mask = umask(077);
+  umask(mask);
+  return mask;
+}
+
+// The permission bits of the new file: those of the regular file it
+// replaces, else what a plain create would give (mkstemp makes it 0600).
+mode_t ModeFor(const std::string& commitPath) {
+  struct stat info;
+  if (stat(commitPath.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    return info.st_mode & 0777;
+  }
+  return 0666 & ~ProcessUmask();
+}
+
+// Creates a new, empty file named commitPath + ".tmp-" + a unique suffix
+// (mkstemp: exclusive creation), opened for writing. Answers null when none
+// can be made.
+std::FILE* CreateTempFile(const std::string& commitPath,
+                          std::string* tempPath) {
+  const std::string pattern = commitPath + kTempInfix + "XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return nullptr;
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
+  // Best effort: when it fails the file is merely more private.
+  fchmod(fd, ModeFor(commitPath));
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    close(fd);
+    unlink(name.data());
+    return nullptr;
+  }
+  *tempPath = name.data();
+  return file;
+}
+
+bool SyncToDisk(std::FILE* file) { return fsync(fileno(file)) == 0; }
+
+// Renames from over to, then syncs the folder so that the new name itself
+// survives a crash (best effort: not every file system syncs a folder).
+bool MoveOverTarget(const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+  const size_t slash = to.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : to.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+  return true;
+}
+
+#endif
+
 }  // namespace
 
 ZelFileSaver::ZelFileSaver() = default;
 
 ZelFileSaver::~ZelFileSaver() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ == nullptr) return;
+  // Nobody asked for this file to be committed, and nobody is left to hear
+  // that it was not: say so where a developer or user will see it.
+  const std::string line = "ZelFileSaver: " + target_ +
+                           " was not saved (the saver was destroyed before "
+                           "CloseFile)\n";
+  DiscardFile();
+  std::fputs(line.c_str(), stderr);
 }
 
 void ZelFileSaver::SetSaveingFileName(const char* fileName) {
@@ -49,22 +232,48 @@ void ZelFileSaver::SetifMightBeLargeFile(bool mightBeLarge) {
 }
 
 bool ZelFileSaver::OpenFile(const char* fileName) {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  DiscardFile();
   SetSaveingFileName(fileName);
-  file_ = fileName != nullptr ? std::fopen(fileName, "wb") : nullptr;
-  error_ = file_ == nullptr;
-  return !error_;
+  error_ = true;
+  if (!CanNameAFile(fileName)) return false;
+  std::string commitPath = CommitPathOf(fileName);
+  if (!MayReplace(commitPath)) return false;
+  std::string tempPath;
+  file_ = CreateTempFile(commitPath, &tempPath);
+  if (file_ == nullptr) return false;
+  target_ = fileName;
+  commitPath_ = std::move(commitPath);
+  tempPath_ = std::move(tempPath);
+  error_ = false;
+  return true;
 }
 
 bool ZelFileSaver::CloseFile() {
   if (file_ == nullptr) return false;
-  if (std::fflush(file_) != 0) error_ = true;
-  if (std::fclose(file_) != 0) error_ = true;
+  bool ok = !error_;
+  if (std::fflush(file_) != 0) ok = false;
+  if (ok && !SyncToDisk(file_)) ok = false;
+  if (std::fclose(file_) != 0) ok = false;
   file_ = nullptr;
-  return !error_;
+  if (ok && !MoveOverTarget(tempPath_, commitPath_)) ok = false;
+  if (!ok) {
+    std::remove(tempPath_.c_str());
+    error_ = true;
+  }
+  target_.clear();
+  commitPath_.clear();
+  tempPath_.clear();
+  return ok;
+}
+
+void ZelFileSaver::DiscardFile() {
+  if (file_ == nullptr) return;
+  std::fclose(file_);
+  file_ = nullptr;
+  std::remove(tempPath_.c_str());
+  target_.clear();
+  commitPath_.clear();
+  tempPath_.clear();
 }
 
 const char* ZelFileSaver::GetSaveingFileName() const {

@@ -5,6 +5,23 @@
 // A saver writes to the file opened with OpenFile, or, after OpenMemory, to a
 // buffer in memory until CloseMemory. Once a write fails the saver remembers
 // it (HasError) and writes nothing more.
+//
+// A file is never written in place. OpenFile creates a new temporary file in
+// the target's folder, named "<target>.tmp-" and a unique suffix, created
+// exclusively, and leaves the target alone. CloseFile flushes it, syncs it to
+// the disk, closes it and renames it over the target, so the target changes
+// only as a whole and only once everything reached the disk:
+//   - when a write, the flush, the sync, the close or the rename fails,
+//     CloseFile removes the temporary file and answers false, and HasError
+//     stays set; the target keeps exactly its previous bytes (or stays
+//     absent);
+//   - a file that is opened but not closed is never committed: DiscardFile,
+//     a further OpenFile and the destructor remove the temporary file, and
+//     the destructor also writes one line to standard error naming the
+//     target that was not saved.
+// The new file takes the permission bits of the file it replaces (a new
+// target those the umask allows); on POSIX systems a target that is a
+// symbolic link is replaced where the link points, and the link stays.
 #ifndef BRINDLE_HOST_ZELFILESAVER_H_
 #define BRINDLE_HOST_ZELFILESAVER_H_
 
@@ -23,7 +40,8 @@ class BRINDLE_API ZelFileSaver {
   ZelFileSaver& operator=(const ZelFileSaver&) = delete;
 
   // Virtual operations, in this order.
-  virtual ~ZelFileSaver();  // closes an open file
+  // Discards a file that was opened but not closed (see above).
+  virtual ~ZelFileSaver();
   // Names the file being written without opening it (a memory saver that
   // writes part of a named file reports the file's name). Null clears it.
   virtual void SetSaveingFileName(const char* fileName);
@@ -37,12 +55,20 @@ class BRINDLE_API ZelFileSaver {
   // A hint that the stream may be large; the saver reserves room for it.
   virtual void SetifMightBeLargeFile(bool mightBeLarge);
 
-  // Opens (creates or truncates) the named file and names the saver after
-  // it. Answers false, and remembers the error, when it cannot be opened; a
+  // Starts writing the named file: names the saver after it and creates the
+  // temporary file beside it (an earlier file still open is discarded
+  // first). Answers false, and remembers the error, when no temporary file
+  // can be made there, or when the target exists and may not be written; a
   // file that opens starts a new stream and clears an earlier error.
   bool OpenFile(const char* fileName);
-  // Flushes and closes the file; answers false when any write failed.
+  // Commits the file: flushes, syncs and closes it, then renames it over the
+  // target. Answers true only when all of that and every write succeeded;
+  // otherwise the temporary file is removed and the target is unchanged.
   bool CloseFile();
+  // Gives up the file being written without committing it: the temporary
+  // file is removed and the target is unchanged. Does nothing when no file
+  // is open; the error flag stays as it is.
+  void DiscardFile();
 
   // The name of the file being written, or null.
   const char* GetSaveingFileName() const;
@@ -66,6 +92,11 @@ class BRINDLE_API ZelFileSaver {
 
   std::string fileName_;
   bool hasFileName_ = false;
+  // While a file is open: the name it was opened under, the file the
+  // rename replaces (where a symbolic link points) and the temporary file.
+  std::string target_;
+  std::string commitPath_;
+  std::string tempPath_;
   std::FILE* file_ = nullptr;
   bool memoryMode_ = false;
   std::vector<char> memory_;

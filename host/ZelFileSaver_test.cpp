@@ -1,11 +1,27 @@
 #include "host/ZelFileSaver.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "host/ZelFileLoader.h"
+#include "host/Zel_Channel.h"
+#include "host/Zel_ChannelGroup.h"
 #include "testing/HostTest.h"
 #include "testing/StreamBuilder.h"
 
@@ -167,6 +183,311 @@ TEST(ZelFileSaver, NamesAFileWithoutOpeningIt) {
   EXPECT_EQ(saver.SaveTag("ICIT"), 4);
   saver.SetSaveingFileName(nullptr);
   EXPECT_EQ(saver.GetSaveingFileName(), nullptr);
+}
+
+// The file tests below need a folder of their own: they check what else
+// the folder holds (a temporary file left behind would show there).
+namespace fs = std::filesystem;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = ::testing::TempDir() + "brindle_saver_XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+
+  bool made() const { return !path_.empty(); }
+  std::string Path(const char* name) const { return path_ + "/" + name; }
+  // The names in the folder, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(path_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::string path_;
+};
+
+using Names = std::vector<std::string>;
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in),
+               std::istreambuf_iterator<char>());
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info = {};
+  stat(path.c_str(), &info);
+  return info.st_mode & 0777;
+}
+
+// What a target holds before a save: longer than the sample, so that a
+// leftover tail of it would show.
+Bytes PreviousBytes() {
+  Bytes bytes(200);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>(i * 7 + 1);
+  }
+  return bytes;
+}
+
+const Bytes kPrevious = PreviousBytes();
+
+// Runs body in a child process and answers its exit code (-1 when it did
+// not exit). Used where the test must change limits or identity that the
+// rest of the test program must not inherit.
+int RunInChild(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ZelFileSaverFile, ReplacesTheTargetOnlyWhenClosed) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.made());
+  const std::string target = folder.Path("group.bin");
+  WriteFile(target, kPrevious);
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+
+  ZelFileSaver saver;
+  ASSERT_TRUE(saver.OpenFile(target.c_str()));
+  EXPECT_STREQ(saver.GetSaveingFileName(), target.c_str());
+  SaveSample(&saver);
+  // While it is written the target is untouched; the stream goes to one
+  // temporary file beside it.
+  EXPECT_EQ(ReadFile(target), kPrevious);
+  const Names writing = folder.Names();
+  ASSERT_EQ(writing.size(), 2u);
+  EXPECT_EQ(writing[0], "group.bin");
+  EXPECT_EQ(writing[1].rfind("group.bin.tmp-", 0), 0u) << writing[1];
+
+  EXPECT_TRUE(saver.CloseFile());
+  EXPECT_FALSE(saver.HasError());
+  EXPECT_EQ(ReadFile(target), SampleBytes());
+  EXPECT_EQ(folder.Names(), Names{"group.bin"});
+  EXPECT_EQ(ModeOf(target), mode_t{0640});
+}
+
+TEST(ZelFileSaverFile, ANewFileGetsThePermissionsTheUmaskAllows) {
+  const struct {
+    mode_t umask;
+    mode_t mode;
+  } cases[] = {{022, 0644}, {027, 0640}};
+  for (const auto& c : cases) {
+    TempFolder folder;
+    ASSERT_TRUE(folder.made());
+    const std::string target = folder.Path("new.bin");
+    const mode_t previous = umask(c.umask);
+    ZelFileSaver saver;
+    const bool saved = saver.OpenFile(target.c_str()) && saver.CloseFile();
+    umask(previous);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(ModeOf(target), c.mode) << std::oct << c.umask;
+  }
+}
+
+TEST(ZelFileSaverFile, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
+  TempFolder real;
+  TempFolder links;
+  ASSERT_TRUE(real.made() && links.made());
+  const std::string file = real.Path("group.bin");
+  const std::string link = links.Path("link.bin");
+  WriteFile(file, kPrevious);
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+
+  ZelFileSaver saver;
+  ASSERT_TRUE(saver.OpenFile(link.c_str()));
+  EXPECT_STREQ(saver.GetSaveingFileName(), link.c_str());
+  SaveSample(&saver);
+  ASSERT_TRUE(saver.CloseFile());
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadFile(file), SampleBytes());
+  EXPECT_EQ(real.Names(), Names{"group.bin"});
+  EXPECT_EQ(links.Names(), Names{"link.bin"});
+}
+
+// The child may write only `limit` bytes into any file; beyond that a write
+// fails with EFBIG (SIGXFSZ ignored). Whether the stdio buffer hides the
+// failure until the flush depends on the size of the write.
+TEST(ZelFileSaverFile, AFailedWriteLeavesThePreviousFile) {
+  const struct {
+    const char* what;
+    rlim_t limit;
+    size_t size;
+    bool writeFails;  // SaveDataToFile already fails, not only CloseFile
+  } cases[] = {
+      {"a write past the limit", 1024, 64 * 1024, true},
+      {"a flush past the limit", 16, 100, false},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    ASSERT_TRUE(folder.made());
+    const std::string target = folder.Path("group.bin");
+    WriteFile(target, kPrevious);
+    const int result = RunInChild([&] {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit = {c.limit, c.limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+      ZelFileSaver saver;
+      if (!saver.OpenFile(target.c_str())) return 11;
+      const std::vector<char> data(c.size, 'x');
+      const bool written =
+          saver.SaveDataToFile(data.data(), data.size()) == int(c.size);
+      if (written == c.writeFails) return 12;
+      if (saver.CloseFile()) return 13;
+      return saver.HasError() ? 0 : 14;
+    });
+    EXPECT_EQ(result, 0) << c.what;
+    EXPECT_EQ(ReadFile(target), kPrevious) << c.what;
+    EXPECT_EQ(folder.Names(), Names{"group.bin"}) << c.what;
+  }
+}
+
+TEST(ZelFileSaverFile, AFailedRenameAnswersFalse) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.made());
+  // A folder that holds a file cannot be renamed over.
+  const std::string target = folder.Path("group.bin");
+  ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+  WriteFile(target + "/inside", kPrevious);
+
+  ZelFileSaver saver;
+  ASSERT_TRUE(saver.OpenFile(target.c_str()));
+  SaveSample(&saver);
+  EXPECT_FALSE(saver.CloseFile());
+  EXPECT_TRUE(saver.HasError());
+  EXPECT_EQ(folder.Names(), Names{"group.bin"});
+  EXPECT_EQ(ReadFile(target + "/inside"), kPrevious);
+}
+
+TEST(ZelFileSaverFile, AFileTheUserMayNotWriteIsRefused) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.made());
+  const std::string target = folder.Path("group.bin");
+  WriteFile(target, kPrevious);
+  ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+  // The folder lets anyone create files, so only the target's own
+  // permissions stand in the way; root does not heed them, so the child
+  // drops to an ordinary user first.
+  ASSERT_EQ(chmod(folder.Path("").c_str(), 0777), 0);
+  constexpr int kStillRoot = 10;
+  const int result = RunInChild([&] {
+    if (geteuid() == 0 && setuid(65534) != 0) return kStillRoot;
+    ZelFileSaver saver;
+    if (saver.OpenFile(target.c_str())) return 11;
+    return saver.HasError() ? 0 : 12;
+  });
+  if (result == kStillRoot) GTEST_SKIP() << "cannot drop root here";
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadFile(target), kPrevious);
+  EXPECT_EQ(folder.Names(), Names{"group.bin"});
+}
+
+TEST(ZelFileSaverFile, ASaverDestroyedBeforeCloseFileSavesNothingAndSaysSo) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.made());
+  const std::string target = folder.Path("group.bin");
+  WriteFile(target, kPrevious);
+  auto saver = std::make_unique<ZelFileSaver>();
+  ASSERT_TRUE(saver->OpenFile(target.c_str()));
+  SaveSample(saver.get());
+
+  ::testing::internal::CaptureStderr();
+  saver.reset();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find(target + " was not saved"), std::string::npos) << said;
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << said;  // one line
+  EXPECT_EQ(ReadFile(target), kPrevious);
+  EXPECT_EQ(folder.Names(), Names{"group.bin"});
+}
+
+TEST(ZelFileSaverFile, DiscardingOrOpeningAnotherFileNeverCommits) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.made());
+  const std::string first = folder.Path("first.bin");
+  const std::string second = folder.Path("second.bin");
+  WriteFile(first, kPrevious);
+
+  ::testing::internal::CaptureStderr();
+  ZelFileSaver saver;
+  ASSERT_TRUE(saver.OpenFile(first.c_str()));
+  saver.SaveTag("ICIT");
+  saver.DiscardFile();
+  EXPECT_FALSE(saver.CloseFile());  // nothing open any more
+  ASSERT_TRUE(saver.OpenFile(first.c_str()));
+  saver.SaveTag("ICIT");
+  ASSERT_TRUE(saver.OpenFile(second.c_str()));
+  SaveSample(&saver);
+  EXPECT_TRUE(saver.CloseFile());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(ReadFile(first), kPrevious);
+  EXPECT_EQ(ReadFile(second), SampleBytes());
+  EXPECT_EQ(folder.Names(), (Names{"first.bin", "second.bin"}));
+}
+
+TEST(ZelFileSaverFile, NamesThatCannotBeWrittenAreRefused) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.made());
+  WriteFile(folder.Path("plain.bin"), kPrevious);
+  const std::string missing = folder.Path("missing/group.bin");
+  const std::string underAFile = folder.Path("plain.bin/group.bin");
+  const std::string aFolder = folder.Path("");
+  const char* names[] = {missing.c_str(), underAFile.c_str(), aFolder.c_str(),
+                         "", nullptr};
+  for (const char* name : names) {
+    ZelFileSaver saver;
+    // A file still open is given up, not committed, when another is opened.
+    ASSERT_TRUE(saver.OpenFile(folder.Path("plain.bin").c_str()));
+    saver.SaveTag("ICIT");
+    EXPECT_FALSE(saver.OpenFile(name)) << (name ? name : "null");
+    EXPECT_TRUE(saver.HasError());
+    EXPECT_EQ(saver.SaveTag("ICIT"), -1);
+    EXPECT_FALSE(saver.CloseFile());
+    EXPECT_EQ(folder.Names(), Names{"plain.bin"});
+    EXPECT_EQ(ReadFile(folder.Path("plain.bin")), kPrevious);
+  }
+}
+
+// The host's own file save: a group one of whose channels fails to save is
+// not committed, since the file would lack that channel's data.
+class FailingChannel : public Zel_Channel {
+ public:
+  bool SaveChannel(ZelFileSaver& saver) override {
+    Zel_Channel::SaveChannel(saver);
+    return false;
+  }
+};
+
+TEST(ZelFileSaverFile, AGroupThatFailsToSaveKeepsItsPreviousFile) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.made());
+  const std::string target = folder.Path("group.zcg");
+  WriteFile(target, kPrevious);
+  Zel_ChannelGroup group;
+  group.AddChannel(new FailingChannel());
+  EXPECT_FALSE(group.SaveToFile(target.c_str()));
+  EXPECT_EQ(ReadFile(target), kPrevious);
+  EXPECT_EQ(folder.Names(), Names{"group.zcg"});
 }
 
 }  // namespace

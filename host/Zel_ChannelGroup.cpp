@@ -224,9 +224,18 @@ bool Zel_ChannelGroup::SaveToFile(const char* fileName) {
     return false;
   }
   SetChannelGroupFileName(fileName);
-  const bool saved = Save(saver);
-  const bool closed = saver.CloseFile();
-  return saved && closed;
+  // A group that did not save whole is not committed either: the file keeps
+  // its last complete content rather than one with a channel missing.
+  if (!Save(saver)) {
+    saver.DiscardFile();
+    ReportError("Channel group file not saved", fileName);
+    return false;
+  }
+  if (!saver.CloseFile()) {
+    ReportError("Cannot write channel group file", fileName);
+    return false;
+  }
+  return true;
 }
 
 bool Zel_ChannelGroup::LoadFromFile(const char* fileName) {

@@ -436,7 +436,10 @@ bool Demo::Save(const std::string& dir) {
     ClassInstanceEntry* entry =
         globalEngine->GetInterfaceRegistry()->GetClassInstanceEntry(
             instance.GetInstanceNr(0));
-    if (entry == nullptr) return Fail("a class instance lost its number");
+    if (entry == nullptr) {
+      saver.DiscardFile();
+      return Fail("a class instance lost its number");
+    }
     box_->SaveInstanceWithSignatures(&saver, entry->instanceIndex);
   }
   if (!saver.CloseFile()) return Fail("cannot write " + instances);
