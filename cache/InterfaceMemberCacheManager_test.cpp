@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -12,42 +10,8 @@
 #include "interface/InterfaceMember.h"
 #include "interface/ItemTypes.h"
 #include "members/IItemValue.h"
+#include "testing/AllocationCounter.h"
 #include "testing/ModuleTest.h"
-
-// Every allocation of this test program is counted, so that a test can show
-// that a path allocates nothing.
-namespace {
-long allocationCount = 0;
-
-void* CountedAllocation(std::size_t size) {
-  ++allocationCount;
-  return std::malloc(size == 0 ? 1 : size);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* memory = CountedAllocation(size)) return memory;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return CountedAllocation(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return CountedAllocation(size);
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept {
-  std::free(memory);
-}
-void operator delete(void* memory, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
-void operator delete[](void* memory, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
 
 namespace {
 
@@ -103,9 +67,10 @@ TEST_F(InterfaceMemberCacheManagerTest, HitNeedsNoRegistryAndNoAllocation) {
   EXPECT_EQ(cache()->GetItem(kClassTypeValue, instanceNr_), expected);
 
   const int callsBefore = registry()->GetTotalCallCount();
-  const long allocationsBefore = allocationCount;
+  const size_t allocationsBefore = AllocationCounter::Now().allocations;
   MemberInstance* hit = cache()->GetItem(kClassTypeValue, instanceNr_);
-  const long allocations = allocationCount - allocationsBefore;
+  const size_t allocations =
+      AllocationCounter::Now().allocations - allocationsBefore;
   EXPECT_EQ(hit, expected);
   EXPECT_EQ(allocations, 0);
   EXPECT_EQ(registry()->GetTotalCallCount(), callsBefore);

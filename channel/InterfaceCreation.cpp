@@ -1,6 +1,6 @@
 #include "channel/InterfaceCreation.h"
 
-#include <new>
+#include <memory>
 
 #include "channel/ModuleEntry.h"
 #include "channel/ModuleServices.h"
@@ -63,12 +63,11 @@ void InterfaceCreation::AddMetaData(ZelFileSaver& saver) {
 }
 
 InterfaceDef InterfaceCreation::CreateNewInterface() {
-  Interface* iface = new (std::nothrow) Interface();
-  if (iface == nullptr) return InterfaceDef();
+  auto iface = std::make_unique<Interface>();
   iface->Initialize();
   iface->SetInterfaceCreationGuid(interfaceCreationGuid_, this);
-  interfaces_.AddItemOrNULL(iface);
-  return iface->GetInterfaceDef();
+  interfaces_.AddItemOrNULL(iface.get());
+  return iface.release()->GetInterfaceDef();
 }
 
 int InterfaceCreation::GetInterfaceCount() {
@@ -80,12 +79,11 @@ Interface* InterfaceCreation::GetInterface(int position) {
 }
 
 ClassDef InterfaceCreation::CreateNewInterfaceComb() {
-  InterfaceCombination* combination = new (std::nothrow) InterfaceCombination();
-  if (combination == nullptr) return ClassDef();
+  auto combination = std::make_unique<InterfaceCombination>();
   combination->Initialize();
   combination->SetInterfaceCreationGuid(interfaceCreationGuid_, this);
-  combinations_.AddItemOrNULL(combination);
-  return combination->GetClassDef();
+  combinations_.AddItemOrNULL(combination.get());
+  return combination.release()->GetClassDef();
 }
 
 int InterfaceCreation::GetInterfaceClassCount() {
@@ -104,19 +102,8 @@ void InterfaceCreation::CreateInstance(int position, ClassInstance* instance) {
 void InterfaceCreation::RemoveInterface(int position) {
   Interface* iface = GetInterface(position);
   if (iface == nullptr) return;
-  // A combination still holding the interface would point at it once it is
-  // destroyed, so this channel's combinations let it go first.
-  InterfaceDef def = iface->GetInterfaceDef();
-  for (int index = 0; index < combinations_.GetItemCount(); ++index) {
-    InterfaceCombination* combination = GetInterfaceComb(index);
-    if (combination == nullptr) continue;
-    for (int held = 0; held < combination->GetInterfaceCount(); ++held) {
-      if (combination->GetInterface(held) == iface) {
-        combination->RemoveInterface(&def);
-        break;
-      }
-    }
-  }
+  // The interface takes itself out of every combination that holds it,
+  // this channel's and others', as it is destroyed.
   delete iface;
   interfaces_.SetItem(nullptr, position);
 }

@@ -34,6 +34,13 @@ INTERFACECREATION_API extern const GUID kInterfaceCreationTypeGuid;
 
 class INTERFACECREATION_API InterfaceCreation : public Zel_Channel {
  public:
+  // InterfaceCreation channels held in channel members load inside one
+  // another; at most this many load nested (the outermost counts as one).
+  // A deeper one is not loaded: "InterfaceCreation channels nested too
+  // deep: the innermost is not loaded", and its LoadChannel answers false
+  // without reading.
+  static constexpr int kMaxChannelNesting = 64;
+
   InterfaceCreation();
   InterfaceCreation(const InterfaceCreation&) = delete;
   InterfaceCreation& operator=(const InterfaceCreation&) = delete;
@@ -55,8 +62,8 @@ class INTERFACECREATION_API InterfaceCreation : public Zel_Channel {
   virtual int GetInterfaceClassCount();                                // 25
   virtual InterfaceCombination* GetInterfaceComb(int position);        // 26
   virtual void CreateInstance(int position, ClassInstance* instance);  // 27
-  // Takes the interface out of this channel's combinations, then destroys
-  // it; the position stays, null.
+  // Destroys the interface, which first takes itself out of every
+  // combination holding it; the position stays, null.
   virtual void RemoveInterface(int position);             // 28
   virtual void RemoveInterfaceCombination(int position);  // 29
   virtual GUID GetInterfaceCreationGuid();                // 30

@@ -4,8 +4,10 @@
 // data refers to) exists before any channel data is read. Layout in
 // docs/module-format.md.
 #include <cstdint>
+#include <memory>
 
 #include "channel/InterfaceCreation.h"
+#include "channel/LoadBudget.h"
 #include "channel/StreamLists.h"
 #include "combination/InterfaceCombination.h"
 #include "host/EngineInterface.h"
@@ -45,8 +47,49 @@ bool InterfaceCreation::SaveChannel(ZelFileSaver& saver) {
   return true;
 }
 
+namespace {
+
+// InterfaceCreation channels load inside each other when one is held in a
+// channel member of another (directly, or in the copy a clone loads). The
+// levels are counted so that no file can nest them deeper than the stack
+// allows.
+int channelNesting = 0;
+
+class NestingLevel {
+ public:
+  NestingLevel() { ++channelNesting; }
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+  ~NestingLevel() { --channelNesting; }
+  bool TooDeep() const {
+    return channelNesting > InterfaceCreation::kMaxChannelNesting;
+  }
+};
+
+// Creates an interface or combination as the loader does and hands it to
+// its position before anything of it is read.
+template <typename Entry>
+Entry* CreateAt(Zel_List* list, int position, const GUID& channelGuid,
+                InterfaceCreation* channel) {
+  auto entry = std::make_unique<Entry>();
+  entry->Initialize();
+  entry->SetInterfaceCreationGuid(channelGuid, channel);
+  list->SetItem(entry.get(), position);
+  return entry.release();
+}
+
+}  // namespace
+
 bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
                                     Zel_ChannelGroup* group) {
+  NestingLevel level;
+  if (level.TooDeep()) {
+    globalEngine->errorMessage(
+        "InterfaceCreation channels nested too deep: the innermost is not "
+        "loaded");
+    return false;
+  }
+  LoadBudget::Scope load(&loader);
   if (!Zel_Channel::LoadChannel(loader, group)) return false;
   // Loading stores every entry at its saved position: whatever the channel
   // held before would be overwritten without being destroyed.
@@ -56,12 +99,10 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   int interfaceCount = 0;
   ReadEntryCount(&loader, "ICIC", &interfaceCount);
   for (int i = 0; i < interfaceCount; ++i) {
+    if (LoadBudget::Exhausted()) return false;
     if (loader.GetInfoIfTag("ICIT")) {
-      auto* iface = new Interface();
-      iface->Initialize();
-      iface->SetInterfaceCreationGuid(interfaceCreationGuid_, this);
-      interfaces_.SetItem(iface, i);
-      iface->LoadInterface(&loader, group);
+      CreateAt<Interface>(&interfaces_, i, interfaceCreationGuid_, this)
+          ->LoadInterface(&loader, group);
     } else if (!loader.GetInfoIfTag("ICNO")) {
       globalEngine->errorMessage("ERROR LoadInterface", loader.GetBuffer());
     }
@@ -70,11 +111,10 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   int combinationCount = 0;
   ReadEntryCount(&loader, "ICCC", &combinationCount);
   for (int j = 0; j < combinationCount; ++j) {
+    if (LoadBudget::Exhausted()) return false;
     if (loader.GetInfoIfTag("ICI2")) {
-      auto* combination = new InterfaceCombination();
-      combination->Initialize();
-      combination->SetInterfaceCreationGuid(interfaceCreationGuid_, this);
-      combinations_.SetItem(combination, j);
+      InterfaceCombination* combination = CreateAt<InterfaceCombination>(
+          &combinations_, j, interfaceCreationGuid_, this);
       if (group != nullptr && group->GetChannelGroupFileName() != nullptr &&
           registry_ != nullptr) {
         registry_->SetLoadingGroup(group->GetChannelGroupFileName(),
@@ -90,6 +130,7 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   // count stands.
   ReadEntryCount(&loader, "ICI2", &interfaceCount);
   for (int i = 0; i < interfaceCount; ++i) {
+    if (LoadBudget::Exhausted()) return false;
     Interface* iface = GetInterface(i);
     if (loader.GetInfoIfTag("ICIT")) {
       // A damaged stream may mark a position whose definition is missing.
@@ -107,6 +148,7 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
     }
   }
   for (int j = 0; j < combinationCount; ++j) {
+    if (LoadBudget::Exhausted()) return false;
     if (loader.GetInfoIfTag("ICI2")) {
       // A position whose definition is missing is passed over.
       InterfaceCombination* combination = GetInterfaceComb(j);
@@ -117,5 +159,5 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
       loader.GetInfoIfTag("ICN2");
     }
   }
-  return true;
+  return !LoadBudget::Exhausted();
 }

@@ -30,7 +30,15 @@ ChannelType* GetType() {
   return &channelType;
 }
 
-Zel_Channel* InitDLL() { return new (std::nothrow) InterfaceCreation(); }
+Zel_Channel* InitDLL() {
+  // No exception may leave a plain C entry point: a channel that cannot be
+  // made is answered with null.
+  try {
+    return new InterfaceCreation();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 
 }  // extern "C"
 

@@ -16,11 +16,6 @@ namespace {
 constexpr intptr_t kMemoNotHeld = 1;
 constexpr intptr_t kMemoHeld = 2;
 
-bool SameInterfaceGuid(Interface* iface, const InterfaceDef& def) {
-  return iface != nullptr &&
-         iface->GetInterfaceDef().interfaceGuid == def.interfaceGuid;
-}
-
 }  // namespace
 
 InterfaceCombination::InterfaceCombination()
@@ -34,13 +29,9 @@ InterfaceCombination::InterfaceCombination()
   std::strcpy(name_, "No Name");
   internalInstance_.index_ = -2;
   CoCreateGuid(&guid_);
-  CombinationDirectory::Add(this);
 }
 
-InterfaceCombination::~InterfaceCombination() {
-  Release();
-  CombinationDirectory::Remove(this);
-}
+InterfaceCombination::~InterfaceCombination() { Release(); }
 
 void InterfaceCombination::Initialize() {
   if (registry_ != nullptr) uniqueId_ = registry_->RegisterInterfaceComb(this);
@@ -72,9 +63,9 @@ void InterfaceCombination::SetName(const char* name) {
 bool InterfaceCombination::AddInterface(InterfaceDef* def, int position) {
   hasInterfaceMemo_.ReleaseItems();
   if (def == nullptr) return false;
-  for (int held = 0; held < interfaces_.GetItemCount(); ++held) {
-    if (SameInterfaceGuid(GetInterface(held), *def)) return true;
-  }
+  // An interface a combination holds keeps its GUID (Interface::
+  // LoadInterface), so the index by GUID answers for every position.
+  if (positionByGuid_.count(def->interfaceGuid) != 0) return true;
 
   Interface* iface =
       registry_ != nullptr ? registry_->ResolveInterface(def) : nullptr;
@@ -95,6 +86,8 @@ bool InterfaceCombination::AddInterface(InterfaceDef* def, int position) {
   } else {
     interfaces_.SetItem(iface, position);
   }
+  positionByGuid_[iface->GetInterfaceDef().interfaceGuid] = position;
+  CombinationDirectory::AddHolder(iface, this);
   internalInstance_.SetInterfaceInstance(position,
                                          iface->GetNewInstance(-2, -1, -1));
   for (int index = 0; index < instances_.GetItemCount(); ++index) {
@@ -109,19 +102,20 @@ bool InterfaceCombination::AddInterface(InterfaceDef* def, int position) {
 void InterfaceCombination::RemoveInterface(InterfaceDef* def) {
   hasInterfaceMemo_.ReleaseItems();
   if (def == nullptr) return;
-  for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
-    if (SameInterfaceGuid(GetInterface(position), *def)) {
-      ClearPosition(position);
-    }
-  }
+  auto held = positionByGuid_.find(def->interfaceGuid);
+  if (held != positionByGuid_.end()) ClearPosition(held->second);
 }
 
 void InterfaceCombination::ClearPosition(int position) {
+  Interface* iface = GetInterface(position);
   RemoveInterfaceInstance(&internalInstance_, position);
   for (int index = 0; index < instances_.GetItemCount(); ++index) {
     RemoveInterfaceInstance(GetRecord(index), position);
   }
   interfaces_.SetItem(nullptr, position);
+  if (iface == nullptr) return;
+  positionByGuid_.erase(iface->GetInterfaceDef().interfaceGuid);
+  CombinationDirectory::RemoveHolder(iface, this);
 }
 
 int InterfaceCombination::GetInterfaceCount() {

@@ -6,8 +6,9 @@
 //
 // Ownership: the owning InterfaceCreation channel creates and destroys the
 // combination. The combination owns its class-instance records, not its
-// interfaces: an interface must be taken out (RemoveInterface) before it is
-// destroyed. Combinations are not copied.
+// interfaces: an interface that is destroyed first takes itself out of every
+// combination holding it (their RemoveInterface). Combinations are not
+// copied.
 //
 // Saved forms (docs/module-format.md): the definition pass ("ICID" 16,
 // "ICPC" 1, "IIIN" 79, "ICIC" 4, then per position "ICID" 32 with "ICSI",
@@ -17,6 +18,7 @@
 #define INTERFACECREATION_COMBINATION_INTERFACECOMBINATION_H_
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "channel/InterfaceCreationExport.h"
 #include "combination/ClassDef.h"
@@ -115,6 +117,8 @@ class INTERFACECREATION_API InterfaceCombination {
   GUID guid_;
   GUID interfaceCreationGuid_;
   bool isPrivate_;
+  // The position of each interface held, by its interface GUID.
+  std::unordered_map<GUID, int, GuidHash> positionByGuid_;
 };
 
 #endif  // INTERFACECREATION_COMBINATION_INTERFACECOMBINATION_H_

@@ -1,6 +1,6 @@
 // Class instances of a combination: one record per class instance, holding
 // per position the number of its instance of that interface.
-#include <new>
+#include <memory>
 
 #include "combination/InterfaceCombination.h"
 #include "host/InterfaceRegistry.h"
@@ -11,10 +11,10 @@ ClassInstanceInfo* InterfaceCombination::GetRecord(int instanceIndex) {
 }
 
 int InterfaceCombination::CreateInstance(ClassInstance* classInstance) {
-  ClassInstanceInfo* record = new (std::nothrow) ClassInstanceInfo();
-  if (record == nullptr) return -1;
-  record->skipSave_ = false;
-  record->index_ = instances_.AddItemOrNULL(record);
+  auto made = std::make_unique<ClassInstanceInfo>();
+  made->skipSave_ = false;
+  made->index_ = instances_.AddItemOrNULL(made.get());
+  ClassInstanceInfo* record = made.release();
   record->instanceNr_ = registry_ != nullptr
                             ? registry_->RegisterClassInstance(
                                   uniqueId_, record->index_, classInstance)

@@ -3,7 +3,9 @@
 // and single class instances for the modules that hold them. Layouts in
 // docs/module-format.md.
 #include <cstdint>
+#include <memory>
 
+#include "channel/LoadBudget.h"
 #include "channel/StreamLists.h"
 #include "combination/InterfaceCombination.h"
 #include "host/ClassInstance.h"
@@ -12,6 +14,7 @@
 #include "host/ZelFileLoader.h"
 #include "host/ZelFileSaver.h"
 #include "interface/Interface.h"
+#include "interface/SignatureList.h"
 
 namespace {
 
@@ -66,6 +69,7 @@ void InterfaceCombination::SaveInterfaceComb(ZelFileSaver* saver) {
 bool InterfaceCombination::LoadInterfaceComb(ZelFileLoader* loader,
                                              Zel_ChannelGroup* group) {
   if (loader == nullptr) return false;
+  LoadBudget::Scope load(loader);
   // Without a stored GUID the fresh one of the constructor stays.
   GUID storedGuid = {};
   if (loader->ReadTaggedGuid("ICID", &storedGuid)) {
@@ -88,6 +92,7 @@ bool InterfaceCombination::LoadInterfaceComb(ZelFileLoader* loader,
   int count = interfaces_.GetItemCount();
   ReadEntryCount(loader, "ICIC", &count);
   for (int p = 0; p < count; ++p) {
+    if (LoadBudget::Exhausted()) return false;
     if (!loader->GetInfoIfTag("ICID")) {
       // Nothing consumed: every further position would meet the same bytes.
       if (!loader->GetInfoIfTag("ICNI")) break;
@@ -105,13 +110,14 @@ bool InterfaceCombination::LoadInterfaceComb(ZelFileLoader* loader,
       globalEngine->traceMessage("Error interface not found!", name_);
       continue;
     }
-    Zel_List* signature = loader->GetInfoIfTag("ICSI")
-                              ? iface->LoadInterfaceSignature(loader, group)
-                              : nullptr;
-    iface->LoadInstance(loader, GetInternalInstanceNr(p), group, signature);
-    iface->ReleaseSignature(signature);
+    SignatureList signature(iface,
+                            loader->GetInfoIfTag("ICSI")
+                                ? iface->LoadInterfaceSignature(loader, group)
+                                : nullptr);
+    iface->LoadInstance(loader, GetInternalInstanceNr(p), group,
+                        signature.get());
   }
-  return true;
+  return !LoadBudget::Exhausted();
 }
 
 void InterfaceCombination::SaveInterfaceCombChannelData(ZelFileSaver* saver) {
@@ -124,9 +130,11 @@ void InterfaceCombination::SaveInterfaceCombChannelData(ZelFileSaver* saver) {
 void InterfaceCombination::LoadInterfaceCombChannelData(
     ZelFileLoader* loader, Zel_ChannelGroup* group) {
   if (loader == nullptr) return;
+  LoadBudget::Scope load(loader);
   int count = interfaces_.GetItemCount();
   ReadEntryCount(loader, "ICIC", &count);
   for (int p = 0; p < count; ++p) {
+    if (LoadBudget::Exhausted()) return;
     Interface* iface = GetInterface(p);
     if (iface == nullptr || !loader->GetInfoIfTag("ICID")) {
       // Past the last position nothing but a marker can be read, so a
@@ -139,14 +147,14 @@ void InterfaceCombination::LoadInterfaceCombChannelData(
     InterfaceDef def;
     loader->ReadBlock(&def, sizeof(def));
     if (IsZeroGuid(def.interfaceGuid)) continue;
-    Zel_List* signature = loader->GetInfoIfTag("ICSI")
-                              ? iface->LoadInterfaceSignature(loader, group)
-                              : nullptr;
+    SignatureList signature(iface,
+                            loader->GetInfoIfTag("ICSI")
+                                ? iface->LoadInterfaceSignature(loader, group)
+                                : nullptr);
     if (!iface->LoadInstanceChannelData(loader, GetInternalInstanceNr(p), group,
-                                        signature)) {
+                                        signature.get())) {
       WarnSavedDifferently(name_);
     }
-    iface->ReleaseSignature(signature);
   }
 }
 
@@ -207,6 +215,7 @@ bool InterfaceCombination::LoadClassInstance(ZelFileLoader* loader,
                                              Zel_ChannelGroup* group,
                                              bool withSignatures) {
   if (loader == nullptr || classInstance == nullptr) return false;
+  LoadBudget::Scope load(loader);
   if (classInstance->GetInstanceNr(-1) == -1) return false;
   if (loader->GetInfoIfTag("ICNS")) return false;
   if (registry_ == nullptr) return false;
@@ -219,6 +228,7 @@ bool InterfaceCombination::LoadClassInstance(ZelFileLoader* loader,
   int count = interfaces_.GetItemCount();
   ReadEntryCount(loader, "ICIC", &count);
   for (int p = 0; p < count; ++p) {
+    if (LoadBudget::Exhausted()) return false;
     if (!loader->GetInfoIfTag("ICTD")) {
       // Nothing consumed: every further position would meet the same bytes.
       if (!loader->GetInfoIfTag("ICNF")) break;
@@ -234,21 +244,21 @@ bool InterfaceCombination::LoadClassInstance(ZelFileLoader* loader,
       return false;
     }
     // An empty list loads every stored value without comparing members.
-    Zel_List* signature = withSignatures && loader->GetInfoIfTag("ICSI")
-                              ? iface->LoadInterfaceSignature(loader, group)
-                              : new Zel_List();
+    SignatureList signature(iface,
+                            withSignatures && loader->GetInfoIfTag("ICSI")
+                                ? iface->LoadInterfaceSignature(loader, group)
+                                : std::make_unique<Zel_List>().release());
     if (loader->GetInfoIfTag("ICIF")) {
       const int instanceNr = record->GetInterfaceInstance(p);
-      if (!iface->LoadInstance(loader, instanceNr, group, signature)) {
+      if (!iface->LoadInstance(loader, instanceNr, group, signature.get())) {
         WarnSavedDifferently(name_);
       }
       if (!iface->LoadInstanceChannelData(loader, instanceNr, group,
-                                          signature)) {
+                                          signature.get())) {
         WarnSavedDifferently(name_);
       }
       loader->GetInfoIfTag("ENDI");
     }
-    iface->ReleaseSignature(signature);
   }
-  return true;
+  return !LoadBudget::Exhausted();
 }

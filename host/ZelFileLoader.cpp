@@ -13,6 +13,8 @@ constexpr uint64_t kShownBytes = 8;
 // GetTagData's answer while no bytes are set.
 char emptyBuffer[1] = {0};
 
+uint64_t tagTests = 0;
+
 // The 4 bytes a tag text stands for: its characters up to the first zero,
 // padded with zeros (the form the saver writes).
 void TagBytes(const char* tag, char bytes[4]) {
@@ -71,7 +73,10 @@ void ZelFileLoader::SetBuffer(char* data, int size, bool takeOwnership) {
   size_ = static_cast<uint64_t>(size);
 }
 
+uint64_t ZelFileLoader::GetTagTestCount() { return tagTests; }
+
 bool ZelFileLoader::GetInfoIfTag(const char* tag) {
+  ++tagTests;
   if (tag == nullptr || GetRemainingBytes() < kTagSize) return false;
   char expected[4];
   TagBytes(tag, expected);
@@ -97,6 +102,13 @@ int64_t ZelFileLoader::PeekBlockSize() const {
   uint64_t size = ReadLittleEndian64(data_ + position_);
   if (size > GetRemainingBytes() - kBlockSizeSize) return -1;
   return static_cast<int64_t>(size);
+}
+
+char* ZelFileLoader::PeekBlockData(uint64_t* size) {
+  const int64_t blockSize = PeekBlockSize();
+  if (blockSize < 0) return nullptr;
+  if (size != nullptr) *size = static_cast<uint64_t>(blockSize);
+  return data_ + position_ + kBlockSizeSize;
 }
 
 int64_t ZelFileLoader::CopyTagDataToPointer(void* dest, uint64_t room) {

@@ -31,6 +31,9 @@ class BRINDLE_API ZelFileLoader {
   // If the next item is the given 4-character tag, consumes it and answers
   // true; otherwise consumes nothing and answers false (also at the end).
   bool GetInfoIfTag(const char* tag);
+  // How many tag tests all loaders of the process have made: the entries a
+  // reader visits, for tests that check a load's work grows linearly.
+  static uint64_t GetTagTestCount();
 
   // Consumes the next block and copies at most `room` of its bytes to
   // `dest`; room a shorter block does not fill is left as it was. Answers
@@ -108,6 +111,11 @@ class BRINDLE_API ZelFileLoader {
 
   // The size of the next block, without consuming it; -1 when none remains.
   int64_t PeekBlockSize() const;
+  // The data of the next block, without consuming it, and its size; null
+  // when no whole block remains. The bytes are the loader's buffer: a caller
+  // may change them in place and put them back while no other read runs (a
+  // scrambled block is read that way without a copy).
+  char* PeekBlockData(uint64_t* size);
 
   uint64_t GetRemainingBytes() const { return size_ - position_; }
   uint64_t GetBufferPosition() const { return position_; }

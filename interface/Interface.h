@@ -61,7 +61,8 @@ class INTERFACECREATION_API Interface {
   // member is not loaded into (instances, caches and links rely on it): the
   // stored member is read and dropped, with "Member slot already in use:
   // stored member passed over" and the slot number; a stored empty slot
-  // leaves such a member in place.
+  // leaves such a member in place. An interface that a combination holds
+  // keeps its GUID ("Interface held by a combination keeps its GUID").
   virtual void LoadInterface(ZelFileLoader* loader,  // 4
                              Zel_ChannelGroup* group);
   virtual void SaveInstance(ZelFileSaver* saver,  // 5

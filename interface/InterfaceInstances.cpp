@@ -2,9 +2,11 @@
 // records and the value objects they share or own, cache links and the
 // interface's share of the host's dependency set-up.
 #include <algorithm>
+#include <memory>
 
 #include "cache/InterfaceCacheLink.h"
 #include "cache/InterfaceMemberCacheManager.h"
+#include "channel/LoadBudget.h"
 #include "host/ChannelType.h"
 #include "host/EngineInterface.h"
 #include "host/Zel_Channel.h"
@@ -17,9 +19,35 @@
 
 namespace {
 
+// A copy of the object for a record, or null: without an object, or when
+// the running load has used up what it may copy.
 MemberInstance* CloneOrNull(MemberInstance* source) {
-  return source != nullptr ? source->Clone() : nullptr;
+  if (source == nullptr || LoadBudget::Exhausted()) return nullptr;
+  return source->Clone();
 }
+
+// Owns a record while it is filled: if a copy cannot be made (an allocation
+// throws), the objects it owns by then go with it.
+class RecordUnderConstruction {
+ public:
+  explicit RecordUnderConstruction(Interface* iface)
+      : iface_(iface), record_(std::make_unique<InstanceInfo>()) {}
+  RecordUnderConstruction(const RecordUnderConstruction&) = delete;
+  RecordUnderConstruction& operator=(const RecordUnderConstruction&) = delete;
+  ~RecordUnderConstruction() {
+    if (record_ == nullptr) return;
+    for (int m = 0; m < record_->memberInstances.GetItemCount(); ++m) {
+      iface_->ReleaseMemberInstanceInfo(record_.get(), m);
+    }
+  }
+
+  InstanceInfo* get() const { return record_.get(); }
+  InstanceInfo* Release() { return record_.release(); }
+
+ private:
+  Interface* iface_;
+  std::unique_ptr<InstanceInfo> record_;
+};
 
 }  // namespace
 
@@ -62,27 +90,35 @@ void Interface::DestroyOwnedObject(InstanceInfo* info, int memberNr) {
 }
 
 InterfaceMember* Interface::AddNewMember(int itemType) {
-  auto* member = new InterfaceMember();
+  auto member = std::make_unique<InterfaceMember>();
   member->SetInterfacePointer(this);
   if (const ItemTypeInfo* info = FindItemType(itemType)) {
     member->SetEnvType(info->envType);
     member->SetClassType(info->classType);
   }
   member->SetItemType(itemType);
-  member->SetMemberIndexNr(members_.AddItemOrNULL(member));
-  return member;
+  member->SetMemberIndexNr(members_.AddItemOrNULL(member.get()));
+  return member.release();
 }
 
 int Interface::GetNewInstance(int ownerId, int templateInstanceNr,
                               int classInstanceNr) {
   if (ownerId != kNoOwner && templateInstanceNr < 0) return -1;
-  auto* info = new InstanceInfo();
+  // A record made for a load is charged to it: its two lists hold an entry
+  // per member. A load out of budget makes none.
+  const uint64_t recordBytes =
+      sizeof(InstanceInfo) +
+      2 * sizeof(void*) * static_cast<uint64_t>(GetMemberCount());
+  if (!LoadBudget::Charge(recordBytes)) return -1;
+  RecordUnderConstruction record(this);
+  InstanceInfo* info = record.get();
   info->ownerId = ownerId;
   info->templateInstanceNr = templateInstanceNr;
   for (int memberNr = 0; memberNr < GetMemberCount(); ++memberNr) {
     AddItemInstanceToInstanceInfo(info, memberNr);
   }
   info->interfaceInstanceNr = instances_.AddItemOrNULL(info);
+  record.Release();
   info->classInstanceNr = classInstanceNr;
   if (ownerId != kNoOwner && GetInstanceInfo(templateInstanceNr) != nullptr) {
     servedAsTemplate_.SetItem(reinterpret_cast<void*>(intptr_t{1}),
@@ -138,26 +174,33 @@ void Interface::AddItemInstanceToInstanceInfo(InstanceInfo* info,
           templateObject != member->GetInternalInstance()) {
         return;
       }
-      object = templateObject->GetOverloaded()
-                   ? templateObject->Clone()
-                   : CloneOrNull(member->GetInternalInstance());
+      object = CloneOrNull(templateObject->GetOverloaded()
+                               ? templateObject
+                               : member->GetInternalInstance());
       break;
     }
     default:
       return;
   }
+  // A copy belongs to this call until the record holds it.
+  std::unique_ptr<MemberInstance> copy(code == kOwnershipOwned ? object
+                                                               : nullptr);
   // An object the record still owns is let go before it is replaced.
   if (GetOwnershipCode(*info, memberNr) == kOwnershipOwned) {
     MemberInstance* previous =
         static_cast<MemberInstance*>(info->memberInstances.GetItem(memberNr));
-    if (previous != nullptr && previous == object) return;
+    if (previous != nullptr && previous == object) {
+      copy.release();
+      return;
+    }
     if (previous != nullptr) {
       ForgetCachedValue(memberNr, info->classInstanceNr);
       DestroyOwnedObject(info, memberNr);
     }
   }
-  info->memberInstances.SetItem(object, memberNr);
   SetOwnershipCode(*info, memberNr, code);
+  info->memberInstances.SetItem(object, memberNr);
+  copy.release();
 }
 
 void Interface::ReleaseMemberInstanceInfo(InstanceInfo* info, int memberNr) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "channel/StreamLists.h"
+#include "combination/CombinationDirectory.h"
 #include "host/EngineInterface.h"
 #include "host/InterfaceRegistry.h"
 #include "host/ZelFileLoader.h"
@@ -12,6 +13,7 @@
 #include "interface/InstanceInfo.h"
 #include "interface/Interface.h"
 #include "interface/InterfaceMember.h"
+#include "interface/SignatureList.h"
 #include "members/IItemChannel.h"
 #include "members/IItemValue.h"
 #include "members/MemberInstance.h"
@@ -109,19 +111,25 @@ void Interface::LoadInterface(ZelFileLoader* loader, Zel_ChannelGroup* group) {
   Interface* clash = nullptr;
   GUID storedGuid = {};
   // Without a stored GUID there is nothing to collide with: the fresh GUID
-  // of the constructor stays.
+  // of the constructor stays. An interface a combination holds keeps its
+  // GUID: the combination finds its positions by it.
   if (loader->ReadTaggedGuid("INID", &storedGuid)) {
-    InterfaceDef def;
-    def.interfaceGuid = storedGuid;
-    if (registry_ != nullptr) clash = registry_->FindLoadedInterface(&def);
-    if (clash == this) clash = nullptr;
-    if (clash != nullptr) {
-      globalEngine->errorMessage("Changing interface GUID!");
-      CoCreateGuid(&guid_);
-      globalEngine->errorMessage("Interface name already available",
-                                 clash->GetName());
+    if (CombinationDirectory::IsHeld(this)) {
+      globalEngine->errorMessage(
+          "Interface held by a combination keeps its GUID");
     } else {
-      guid_ = storedGuid;
+      InterfaceDef def;
+      def.interfaceGuid = storedGuid;
+      if (registry_ != nullptr) clash = registry_->FindLoadedInterface(&def);
+      if (clash == this) clash = nullptr;
+      if (clash != nullptr) {
+        globalEngine->errorMessage("Changing interface GUID!");
+        CoCreateGuid(&guid_);
+        globalEngine->errorMessage("Interface name already available",
+                                   clash->GetName());
+      } else {
+        guid_ = storedGuid;
+      }
     }
   }
   loader->ReadTaggedBool("INPI", &isPrivate_);
@@ -181,17 +189,17 @@ void Interface::SaveInterfaceSignature(ZelFileSaver* saver,
 
 Zel_List* Interface::LoadInterfaceSignature(ZelFileLoader* loader,
                                             Zel_ChannelGroup* group) {
-  auto* signature = new Zel_List();
-  if (loader == nullptr) return signature;
+  SignatureList signature(this);
+  if (loader == nullptr) return signature.Release();
   int count = 0;
   ReadEntryCount(loader, "INIC", &count);
   for (int i = 0; i < count; ++i) {
     if (loader->GetInfoIfTag("SKIP")) {
       signature->SetItem(nullptr, i);
     } else if (loader->GetInfoIfTag("INIT")) {
-      auto* member = new InterfaceMember();
-      signature->SetItem(member, i);
-      member->LoadItemSig(loader, group);
+      auto member = std::make_unique<InterfaceMember>();
+      signature->SetItem(member.get(), i);
+      member.release()->LoadItemSig(loader, group);
     } else if (loader->GetInfoIfTag("INNO")) {
       signature->SetItem(nullptr, i);
     } else {
@@ -201,7 +209,7 @@ Zel_List* Interface::LoadInterfaceSignature(ZelFileLoader* loader,
       break;
     }
   }
-  return signature;
+  return signature.Release();
 }
 
 void Interface::ReleaseSignature(Zel_List* signature) {

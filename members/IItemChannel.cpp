@@ -1,8 +1,10 @@
 #include "members/IItemChannel.h"
 
+#include <cassert>
 #include <climits>
 #include <memory>
-#include <vector>
+
+#include "channel/LoadBudget.h"
 
 #include "host/EngineInterface.h"
 #include "host/HostChannelTypes.h"
@@ -24,11 +26,59 @@ void ScrambleChannelData(char* bytes, uint32_t size) {
 
 namespace {
 
+// What a copy costs beyond its channel's bytes, charged to a running load:
+// the member object and a channel object of a type the module cannot size.
+constexpr uint64_t kCopyOverhead = sizeof(IItemChannel) + 512;
+
+constexpr const char* kInUseRetype =
+    "Channel member in use: its channel is not replaced while it loads, "
+    "saves or is copied";
+constexpr const char* kInUseLoad =
+    "Channel member in use: nested channel data not loaded";
+constexpr const char* kInUseSave =
+    "Channel member in use: channel data saved as skipped";
+constexpr const char* kInUseCopy =
+    "Channel member in use: copied without its channel's contents";
+
+void ReportInUse(const char* text) {
+  if (globalEngine != nullptr) globalEngine->errorMessage(text);
+}
+
+// Marks a member in use while its channel loads, saves or is copied. What
+// that work runs may reach the member again (a channel nested in it can
+// hold a combination of the interface that holds the member); the member
+// then neither replaces, re-enters nor copies its channel.
+class InUse {
+ public:
+  explicit InUse(int* count) : count_(count) { ++*count_; }
+  InUse(const InUse&) = delete;
+  InUse& operator=(const InUse&) = delete;
+  ~InUse() { --*count_; }
+
+ private:
+  int* count_;
+};
+
 // Consumes the next block whatever its size.
 void SkipBlock(ZelFileLoader* loader) {
-  char unused = 0;
-  loader->CopyTagDataToPointer(&unused, 0);
+  loader->CopyTagDataToPointer(nullptr, 0);
 }
+
+// Unscrambles a block in place for as long as it lives and scrambles it
+// back, so that the loader's buffer is as it was afterwards.
+class UnscrambledBlock {
+ public:
+  UnscrambledBlock(char* bytes, uint32_t size) : bytes_(bytes), size_(size) {
+    ScrambleChannelData(bytes_, size_);
+  }
+  UnscrambledBlock(const UnscrambledBlock&) = delete;
+  UnscrambledBlock& operator=(const UnscrambledBlock&) = delete;
+  ~UnscrambledBlock() { ScrambleChannelData(bytes_, size_); }
+
+ private:
+  char* bytes_;
+  uint32_t size_;
+};
 
 // The type's position in the plug-in manager's list, or -1.
 int FindTypeIndex(const GUID& typeGuid) {
@@ -52,6 +102,9 @@ IItemChannel::IItemChannel(Zel_ChannelGroup* group)
       copySaver_(nullptr) {}
 
 IItemChannel::~IItemChannel() {
+  // Nothing that a channel's load, save or copy runs destroys the member
+  // holding it.
+  assert(inUse_ == 0);
   if (copySaver_ != nullptr) {
     copySaver_->CloseMemory();
     delete copySaver_;
@@ -65,15 +118,22 @@ IItemChannel::~IItemChannel() {
 }
 
 MemberInstance* IItemChannel::Clone() {
-  IItemChannel* copy = new IItemChannel(channelGroup_);
+  auto copy = std::make_unique<IItemChannel>(channelGroup_);
 
   // The type's list position is looked up once and kept for later clones.
   if (typeIndex_ == -1) typeIndex_ = FindTypeIndex(channelTypeGuid_);
   copy->SetChannelType(channelTypeGuid_, typeIndex_);
   Zel_Channel* target = copy->GetChannel();
   if (target == nullptr || channel_ == nullptr || globalEngine == nullptr) {
-    return copy;
+    (void)LoadBudget::Charge(kCopyOverhead);
+    return copy.release();
   }
+  if (inUse_ > 0) {
+    ReportInUse(kInUseCopy);
+    (void)LoadBudget::Charge(kCopyOverhead);
+    return copy.release();
+  }
+  InUse inUse(&inUse_);
 
   // The held channel is serialised at most once per engine update count.
   if (copySaver_ == nullptr) copySaver_ = new ZelFileSaver();
@@ -84,9 +144,15 @@ MemberInstance* IItemChannel::Clone() {
     copyUpdateCount_ = updateCount;
     channel_->SaveChannel(*copySaver_);
   }
+  // Loading the copy costs what its bytes hold; a load that cannot afford
+  // it gets the copy without contents.
+  const int size = copySaver_->GetBufferSize();
+  if (!LoadBudget::Charge(kCopyOverhead + static_cast<uint64_t>(size))) {
+    return copy.release();
+  }
 
   ZelFileLoader loader;
-  loader.SetBuffer(copySaver_->GetBuffer(), copySaver_->GetBufferSize(), false);
+  loader.SetBuffer(copySaver_->GetBuffer(), size, false);
   std::unique_ptr<Zel_ChannelGroup> temporaryGroup;
   Zel_ChannelGroup* group = channelGroup_;
   if (group == nullptr) {
@@ -98,7 +164,7 @@ MemberInstance* IItemChannel::Clone() {
   if (temporaryGroup != nullptr && target->GetChannelGroup() == group) {
     target->SetChannelGroup(channelGroup_);
   }
-  return copy;
+  return copy.release();
 }
 
 void IItemChannel::SaveData(ZelFileSaver* saver) {
@@ -145,6 +211,14 @@ bool IItemChannel::IsSameType(MemberInstance* other) {
 
 void IItemChannel::SaveChannelData(ZelFileSaver* saver) {
   if (channel_ == nullptr || saver == nullptr) return;
+  if (inUse_ > 0) {
+    // Saving the channel inside its own save would never end; the marker
+    // keeps the stream readable.
+    ReportInUse(kInUseSave);
+    saver->SaveTag("SKDA");
+    return;
+  }
+  InUse inUse(&inUse_);
   channel_->RemoveChildren();
   if (channel_->GetChannelType().typeGuid == kSkipDataChannelTypeGuid) {
     saver->SaveTag("SKDA");
@@ -174,14 +248,23 @@ void IItemChannel::SaveChannelData(ZelFileSaver* saver) {
 void IItemChannel::LoadChannelData(ZelFileLoader* loader,
                                    Zel_ChannelGroup* group) {
   if (channel_ == nullptr || loader == nullptr) return;
+  LoadBudget::Scope load(loader);
+  const bool inUse = inUse_ > 0;
+  if (inUse) ReportInUse(kInUseLoad);
+  // A member in use, or a load out of budget, only passes over what tells
+  // its own length.
+  const bool passOver = inUse || LoadBudget::Exhausted();
   if (loader->GetInfoIfTag("SKDA")) return;
-  if (loader->GetInfoIfTag("SKIC") &&
+  InUse mark(&inUse_);
+  if (loader->GetInfoIfTag("SKIC") && !passOver &&
       channel_->GetChannelType().typeGuid == kSkipMarkerChannelTypeGuid) {
     static_cast<Zel_SkipMarkerChannel*>(channel_)->OnSkipMarker(nullptr);
     return;
   }
   if (!loader->GetInfoIfTag("SAPR")) {
-    channel_->LoadChannel(*loader, group);
+    // The plain form's length is known only to the channel: it cannot be
+    // passed over.
+    if (!passOver) channel_->LoadChannel(*loader, group);
     return;
   }
   uint32_t size = 0;
@@ -190,26 +273,31 @@ void IItemChannel::LoadChannelData(ZelFileLoader* loader,
     SkipBlock(loader);
     return;
   }
-  // The length is checked against the stream before anything is allocated;
-  // a block that disagrees with it is passed over and nothing is loaded.
-  if (loader->PeekBlockSize() != static_cast<int64_t>(size) ||
-      size > loader->GetRemainingBytes() ||
+  // The length is checked against the stream first; a block that disagrees
+  // with it is passed over and nothing is loaded.
+  uint64_t blockSize = 0;
+  char* bytes = loader->PeekBlockData(&blockSize);
+  if (passOver || bytes == nullptr || blockSize != size ||
       size > static_cast<uint32_t>(INT_MAX)) {
     SkipBlock(loader);
     return;
   }
-  std::vector<char> bytes(size);
-  if (loader->CopyTagDataToPointer(bytes.data(), size) !=
-      static_cast<int64_t>(size)) {
-    return;
+  // Read in place: a copy per level of nested blocks would keep the rest
+  // of the stream alive once per level.
+  {
+    UnscrambledBlock unscrambled(bytes, size);
+    ZelFileLoader dataLoader;
+    dataLoader.SetBuffer(bytes, static_cast<int>(size), false);
+    channel_->LoadChannel(dataLoader, group);
   }
-  ScrambleChannelData(bytes.data(), size);
-  ZelFileLoader dataLoader;
-  dataLoader.SetBuffer(bytes.data(), static_cast<int>(size), false);
-  channel_->LoadChannel(dataLoader, group);
+  SkipBlock(loader);
 }
 
 void IItemChannel::SetChannelType(GUID typeGuid, int typeIndex) {
+  if (inUse_ > 0) {
+    ReportInUse(kInUseRetype);
+    return;
+  }
   delete channel_;
   channel_ = nullptr;
   channelTypeGuid_ = typeGuid;

@@ -16,6 +16,15 @@
 // Clones get a new channel of the same type, filled through an in-memory
 // copy of the held channel that is refreshed at most once per engine update
 // count.
+//
+// While its channel loads, saves or is copied, the member is in use: what
+// that work runs may reach the member again (a channel nested in it can hold
+// a combination of the interface that holds the member). Then SetChannelType
+// keeps the channel, channel data is not loaded again (a "SAPR" block or a
+// marker is passed over), a nested save writes "SKDA", and a copy gets a new
+// empty channel of the type; each says so in the engine's error messages.
+// The "SAPR" block is unscrambled in place in the loader's buffer and
+// scrambled back after the channel has read it.
 #ifndef INTERFACECREATION_MEMBERS_IITEMCHANNEL_H_
 #define INTERFACECREATION_MEMBERS_IITEMCHANNEL_H_
 
@@ -63,6 +72,8 @@ class INTERFACECREATION_API IItemChannel : public MemberInstance {
   int typeIndex_;
   int copyUpdateCount_;
   ZelFileSaver* copySaver_;
+  // Nonzero while the channel loads, saves or is copied (IItemChannel.cpp).
+  int inUse_ = 0;
 };
 
 #endif  // INTERFACECREATION_MEMBERS_IITEMCHANNEL_H_

@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <memory>
 
+#include "channel/LoadBudget.h"
 #include "channel/ModuleServices.h"
 #include "channel/StreamLists.h"
 #include "host/ContextRenderCount.h"
@@ -100,11 +102,12 @@ IItemFunction::~IItemFunction() {
 }
 
 MemberInstance* IItemFunction::Clone() {
-  IItemFunction* copy = new IItemFunction();
+  auto copy = std::make_unique<IItemFunction>();
   copy->SetFunctionGuid(functionGuid_);
   copy->SetPoolName(poolName_);
   copy->SetPublicName(publicName_);
-  return copy;
+  (void)LoadBudget::Charge(sizeof(IItemFunction));  // a copy made for a load
+  return copy.release();
 }
 
 void IItemFunction::SaveData(ZelFileSaver* saver) {
@@ -229,8 +232,9 @@ void IItemFunction::SetParameter(const char* name, GUID type, int index) {
   }
   FunctionParameter* parameter = GetParameter(index);
   if (parameter == nullptr) {
-    parameter = new FunctionParameter();
-    parameters_.SetItem(parameter, index);
+    auto made = std::make_unique<FunctionParameter>();
+    parameters_.SetItem(made.get(), index);
+    parameter = made.release();
   }
   if (name != nullptr)
     StoreName(parameter->name, sizeof(parameter->name), name);

@@ -1,5 +1,8 @@
 #include "members/IItemMatrix.h"
 
+#include <memory>
+
+#include "channel/LoadBudget.h"
 #include "host/ZelFileLoader.h"
 #include "host/ZelFileSaver.h"
 
@@ -13,9 +16,10 @@ IItemMatrix::IItemMatrix() {
 IItemMatrix::~IItemMatrix() = default;
 
 MemberInstance* IItemMatrix::Clone() {
-  IItemMatrix* copy = new IItemMatrix();
+  auto copy = std::make_unique<IItemMatrix>();
   copy->SetMatrix(matrix_);
-  return copy;
+  (void)LoadBudget::Charge(sizeof(IItemMatrix));  // a copy made for a load
+  return copy.release();
 }
 
 void IItemMatrix::SaveData(ZelFileSaver* saver) {

@@ -1,5 +1,9 @@
 #include "members/IItemText.h"
 
+#include <cstring>
+#include <memory>
+
+#include "channel/LoadBudget.h"
 #include "host/EngineInterface.h"
 #include "host/HostChannelTypes.h"
 #include "host/ZelFileLoader.h"
@@ -7,6 +11,9 @@
 #include "host/Zel_TextChannel.h"
 
 namespace {
+
+// What a text channel object takes, roughly; its type is the host's.
+constexpr size_t kTextChannelBytes = 512;
 
 // A new text channel from the engine, or null. A channel the engine made of
 // another type is not a text channel and is destroyed again.
@@ -36,9 +43,14 @@ IItemText::~IItemText() {
 }
 
 MemberInstance* IItemText::Clone() {
-  IItemText* copy = new IItemText();
-  copy->SetText(GetText());
-  return copy;
+  auto copy = std::make_unique<IItemText>();
+  const char* text = GetText();
+  copy->SetText(text);
+  // A copy made for a load is charged to it: the member, its text channel
+  // (a host object of about kTextChannelBytes) and the text.
+  (void)LoadBudget::Charge(sizeof(IItemText) + kTextChannelBytes +
+                           (text != nullptr ? std::strlen(text) : 0));
+  return copy.release();
 }
 
 void IItemText::SaveData(ZelFileSaver* saver) {

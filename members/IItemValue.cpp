@@ -1,5 +1,8 @@
 #include "members/IItemValue.h"
 
+#include <memory>
+
+#include "channel/LoadBudget.h"
 #include "host/ZelFileLoader.h"
 #include "host/ZelFileSaver.h"
 
@@ -8,9 +11,10 @@ IItemValue::IItemValue() : value_(0.0f) {}
 IItemValue::~IItemValue() = default;
 
 MemberInstance* IItemValue::Clone() {
-  IItemValue* copy = new IItemValue();
+  auto copy = std::make_unique<IItemValue>();
   copy->SetValue(value_);
-  return copy;
+  (void)LoadBudget::Charge(sizeof(IItemValue));  // a copy made for a load
+  return copy.release();
 }
 
 void IItemValue::SaveData(ZelFileSaver* saver) {

@@ -1,5 +1,8 @@
 #include "members/IItemVector.h"
 
+#include <memory>
+
+#include "channel/LoadBudget.h"
 #include "host/ZelFileLoader.h"
 #include "host/ZelFileSaver.h"
 
@@ -8,9 +11,10 @@ IItemVector::IItemVector() = default;
 IItemVector::~IItemVector() = default;
 
 MemberInstance* IItemVector::Clone() {
-  IItemVector* copy = new IItemVector();
+  auto copy = std::make_unique<IItemVector>();
   copy->SetVector(vector_);
-  return copy;
+  (void)LoadBudget::Charge(sizeof(IItemVector));  // a copy made for a load
+  return copy.release();
 }
 
 void IItemVector::SaveData(ZelFileSaver* saver) {
