@@ -86,8 +86,17 @@ bool InterfaceCombination::AddInterface(InterfaceDef* def, int position) {
   } else {
     interfaces_.SetItem(iface, position);
   }
-  positionByGuid_[iface->GetInterfaceDef().interfaceGuid] = position;
-  CombinationDirectory::AddHolder(iface, this);
+  // The position and the interface's note of its holders go together, so
+  // that the interface can always take itself out again.
+  const GUID guid = iface->GetInterfaceDef().interfaceGuid;
+  try {
+    positionByGuid_[guid] = position;
+    CombinationDirectory::AddHolder(iface, this);
+  } catch (...) {
+    positionByGuid_.erase(guid);
+    interfaces_.SetItem(nullptr, position);
+    throw;
+  }
   internalInstance_.SetInterfaceInstance(position,
                                          iface->GetNewInstance(-2, -1, -1));
   for (int index = 0; index < instances_.GetItemCount(); ++index) {

@@ -11,8 +11,14 @@ constexpr size_t kHeader = alignof(std::max_align_t);
 
 AllocationCounter::Snapshot counts;
 size_t peakLiveBytes = 0;
+size_t failCountdown = 0;
+bool failed = false;
 
 void* CountedAllocation(size_t size) {
+  if (failCountdown > 0 && --failCountdown == 0) {
+    failed = true;
+    return nullptr;
+  }
   void* block = std::malloc(size + kHeader);
   if (block == nullptr) return nullptr;
   *static_cast<size_t*>(block) = size;
@@ -33,6 +39,13 @@ void CountedFree(void* memory) {
 }  // namespace
 
 AllocationCounter::Snapshot AllocationCounter::Now() { return counts; }
+
+void AllocationCounter::FailAllocation(size_t n) {
+  failCountdown = n;
+  failed = false;
+}
+
+bool AllocationCounter::FailureHappened() { return failed; }
 
 size_t AllocationCounter::TakePeakLiveBytes() {
   const size_t peak = peakLiveBytes;

@@ -1,7 +1,7 @@
 // Counts every allocation of the test program that links this file: it
 // replaces the global operator new and delete, so allocations made inside
 // the host and module libraries count too. A test takes a Snapshot before
-// and after what it measures.
+// and after what it measures, or makes one chosen allocation fail.
 #ifndef BRINDLE_TESTING_ALLOCATIONCOUNTER_H_
 #define BRINDLE_TESTING_ALLOCATIONCOUNTER_H_
 
@@ -17,6 +17,11 @@ class AllocationCounter {
   static Snapshot Now();
   // The most bytes alive at once since the last call (or the start).
   static size_t TakePeakLiveBytes();
+  // Makes the n-th allocation from now fail as an exhausted memory does
+  // (operator new throws std::bad_alloc, the nothrow form answers null);
+  // 0 stops failing. Answers whether the planned failure has happened.
+  static void FailAllocation(size_t n);
+  static bool FailureHappened();
 };
 
 #endif  // BRINDLE_TESTING_ALLOCATIONCOUNTER_H_
