@@ -128,14 +128,8 @@ int64_t ZelFileLoader::CopyTagDataToPointer(void* dest, uint64_t room) {
 }
 
 bool ZelFileLoader::ReadBlock(void* field, uint64_t size) {
-  int64_t blockSize = PeekBlockSize();
-  if (field == nullptr || blockSize < 0 ||
-      static_cast<uint64_t>(blockSize) != size) {
-    CopyTagDataToPointer(nullptr, 0);
-    return false;
-  }
-  CopyTagDataToPointer(field, size);
-  return true;
+  if (field == nullptr) size = 0;
+  return CopyTagDataToPointer(field, size) >= 0;
 }
 
 bool ZelFileLoader::ReadInt32(int32_t* value) {
@@ -143,12 +137,11 @@ bool ZelFileLoader::ReadInt32(int32_t* value) {
 }
 
 bool ZelFileLoader::ReadBool(bool* value) {
-  if (value == nullptr) {
-    CopyTagDataToPointer(nullptr, 0);
+  // The byte keeps the flag when the block holds none.
+  unsigned char byte = value != nullptr && *value ? 1 : 0;
+  if (!ReadBlock(value != nullptr ? &byte : nullptr, 1) || value == nullptr) {
     return false;
   }
-  unsigned char byte = 0;
-  if (!ReadBlock(&byte, 1)) return false;
   *value = byte != 0;
   return true;
 }
@@ -162,17 +155,7 @@ bool ZelFileLoader::ReadText(char* field, uint64_t fieldSize) {
     CopyTagDataToPointer(nullptr, 0);
     return false;
   }
-  int64_t size = PeekBlockSize();
-  if (size < 0) {
-    CopyTagDataToPointer(nullptr, 0);
-    return false;
-  }
-  // The field holds the block's bytes and zeros after them, so no earlier
-  // text shows through behind a shorter one.
-  uint64_t copied = static_cast<uint64_t>(size);
-  if (copied > fieldSize) copied = fieldSize;
-  CopyTagDataToPointer(field, fieldSize);
-  std::memset(field + copied, 0, static_cast<size_t>(fieldSize - copied));
+  if (CopyTagDataToPointer(field, fieldSize) < 0) return false;
   if (std::memchr(field, 0, static_cast<size_t>(fieldSize)) == nullptr) {
     field[fieldSize - 1] = '\0';
   }
@@ -203,7 +186,8 @@ bool ZelFileLoader::ReadTaggedText(const char* tag, char* field,
 
 ZelFileLoader::CountRead ZelFileLoader::ReadTaggedCount(const char* tag,
                                                         int32_t* count) {
-  int32_t stored = 0;
+  // A block shorter than 4 bytes changes only the bytes it holds.
+  int32_t stored = *count;
   if (!ReadTaggedInt32(tag, &stored)) return CountRead::kAbsent;
   if (stored < 0) stored = 0;
   const uint64_t most = GetRemainingBytes() / 4;

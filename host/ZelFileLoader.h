@@ -63,18 +63,20 @@ class BRINDLE_API ZelFileLoader {
     }
   }
 
-  // Typed block reads: each consumes the next block and answers true only
-  // when it has exactly the field's size, in which case the field is set;
-  // otherwise the field is left as it was.
+  // Typed block reads. Each consumes the whole next block and copies
+  // min(block size, field size) of its bytes into the field, as
+  // CopyTagDataToPointer does: the rest of a field a shorter block does not
+  // fill keeps what it held, and a longer block never writes past the field.
+  // They answer false, and change nothing, only when no whole block remains
+  // (the read position then moves to the end). To tell a block of the wrong
+  // size, use PeekBlockSize or IsTaggedBlockNext first.
   bool ReadBlock(void* field, uint64_t size);
   bool ReadInt32(int32_t* value);
-  bool ReadBool(bool* value);  // any nonzero byte reads as true
+  bool ReadBool(bool* value);  // any nonzero first byte reads as true
   bool ReadGuid(GUID* guid);
-  // Reads a text block into a field of fieldSize bytes: at most fieldSize
-  // bytes are copied and the rest of the field is zeroed; when none of the
-  // field's bytes is a zero the last one becomes the terminator, so the text
-  // always ends inside the field. Answers false (field unchanged) when no
-  // whole block remained.
+  // The same into a text field of fieldSize bytes; when none of the field's
+  // bytes is then a zero, the last one becomes the terminator, so the text
+  // always ends inside the field.
   bool ReadText(char* field, uint64_t fieldSize);
 
   // The same, each preceded by its tag: answers false and reads nothing when
@@ -85,11 +87,12 @@ class BRINDLE_API ZelFileLoader {
   bool ReadTaggedGuid(const char* tag, GUID* guid);
   bool ReadTaggedText(const char* tag, char* field, uint64_t fieldSize);
 
-  // Reads the count block of a list after its tag. Every entry of a list
-  // takes at least one 4-byte tag, so a count the remaining bytes cannot
-  // hold means a damaged stream: it is cut down to what they can hold. A
-  // negative count reads as 0. kAbsent: no tag or no 4-byte block, *count
-  // unchanged; kDamaged: the count had to be cut.
+  // Reads the count block of a list after its tag into *count, as
+  // ReadInt32 does (a shorter block changes only the bytes it holds). Every
+  // entry of a list takes at least one 4-byte tag, so a count the remaining
+  // bytes cannot hold means a damaged stream: it is cut down to what they
+  // can hold. A negative count reads as 0. kAbsent: no tag or no whole
+  // block, *count unchanged; kDamaged: the count had to be cut.
   enum class CountRead { kAbsent, kRead, kDamaged };
   CountRead ReadTaggedCount(const char* tag, int32_t* count);
 
@@ -106,7 +109,8 @@ class BRINDLE_API ZelFileLoader {
 
   // True when the next items are the tag and a whole block of exactly
   // `size` bytes; consumes nothing. Tells a tagged alternative from raw
-  // bytes that merely begin with the tag's characters.
+  // bytes that merely begin with the tag's characters: this test, unlike the
+  // typed reads, is one of exact size.
   bool IsTaggedBlockNext(const char* tag, uint64_t size) const;
 
   // The size of the next block, without consuming it; -1 when none remains.

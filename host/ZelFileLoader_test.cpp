@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "testing/StreamBuilder.h"
 
@@ -142,24 +145,90 @@ TEST(ZelFileLoader, ASizeBeyondTheDataConsumesToTheEnd) {
   EXPECT_EQ(exact->GetBufferPosition(), 0u);
 }
 
-TEST(ZelFileLoader, TypedReadsNeedTheExactSizeAndConsumeEitherWay) {
-  for (size_t size : {0, 1, 3, 5, 8, 16}) {
-    Bytes data(size, 0x11);
-    BytesLoader loader(StreamBuilder().Block(data).Tag("IIEM").bytes());
-    int32_t value = -5;
-    EXPECT_FALSE(loader->ReadInt32(&value)) << size;
-    EXPECT_EQ(value, -5) << size;
-    EXPECT_TRUE(loader->GetInfoIfTag("IIEM")) << size;
+// Every typed read copies min(block size, field size) bytes and consumes
+// the whole block; the rest of the field keeps what it held.
+TEST(ZelFileLoader, TypedReadsCopyAsFarAsTheBlockGoesAndConsumeIt) {
+  struct Kind {
+    const char* name;
+    size_t fieldSize;
+    std::function<bool(ZelFileLoader*, unsigned char*)> read;
+  };
+  const Kind kinds[] = {
+      {"ReadInt32", 4,
+       [](ZelFileLoader* l, unsigned char* f) {
+         return l->ReadInt32(reinterpret_cast<int32_t*>(f));
+       }},
+      {"ReadGuid", 16,
+       [](ZelFileLoader* l, unsigned char* f) {
+         return l->ReadGuid(reinterpret_cast<GUID*>(f));
+       }},
+      {"ReadBlock", 12,
+       [](ZelFileLoader* l, unsigned char* f) { return l->ReadBlock(f, 12); }},
+      {"ReadTaggedInt32", 4,
+       [](ZelFileLoader* l, unsigned char* f) {
+         return l->ReadTaggedInt32("IINR", reinterpret_cast<int32_t*>(f));
+       }},
+      {"ReadTaggedGuid", 16,
+       [](ZelFileLoader* l, unsigned char* f) {
+         return l->ReadTaggedGuid("IINR", reinterpret_cast<GUID*>(f));
+       }},
+      {"ReadTaggedBlock", 12,
+       [](ZelFileLoader* l, unsigned char* f) {
+         return l->ReadTaggedBlock("IINR", f, 12);
+       }},
+  };
+  constexpr unsigned char kHeld = 0x5C;
+  for (const Kind& kind : kinds) {
+    const bool tagged =
+        std::string(kind.name).find("Tagged") != std::string::npos;
+    for (size_t size = 0; size <= kind.fieldSize + 1; ++size) {
+      SCOPED_TRACE(std::string(kind.name) + " of " + std::to_string(size));
+      Bytes block(size);
+      for (size_t i = 0; i < size; ++i) block[i] = static_cast<char>(0xA0 + i);
+      StreamBuilder stream;
+      if (tagged) stream.Tag("IINR");
+      BytesLoader loader(stream.Block(block).Tag("IIEM").bytes());
+      std::vector<unsigned char> field(kind.fieldSize, kHeld);
+      EXPECT_TRUE(kind.read(loader.get(), field.data()));
+      for (size_t i = 0; i < kind.fieldSize; ++i) {
+        const unsigned char expected =
+            i < size ? static_cast<unsigned char>(0xA0 + i) : kHeld;
+        EXPECT_EQ(field[i], expected) << "byte " << i;
+      }
+      EXPECT_TRUE(loader->GetInfoIfTag("IIEM"));
+      EXPECT_EQ(loader.remaining(), 0u);
+    }
+  }
+}
 
-    BytesLoader guidLoader(StreamBuilder().Block(data).bytes());
-    GUID guid = kGuid;
-    EXPECT_EQ(guidLoader->ReadGuid(&guid), size == 16) << size;
-    EXPECT_EQ(guid == kGuid, size != 16) << size;
-
-    BytesLoader boolLoader(StreamBuilder().Block(data).bytes());
-    bool flag = false;
-    EXPECT_EQ(boolLoader->ReadBool(&flag), size == 1) << size;
-    EXPECT_EQ(flag, size == 1) << size;
+// A bool and a text field follow the same rule, each with its own meaning
+// of a byte: a bool is its first byte, nonzero or not; a text always ends
+// inside its field.
+TEST(ZelFileLoader, BoolsAndTextsAreReadAsFarAsTheBlockGoes) {
+  for (bool held : {false, true}) {
+    for (size_t size = 0; size <= 2; ++size) {
+      SCOPED_TRACE(std::to_string(held) + ", " + std::to_string(size));
+      BytesLoader loader(
+          StreamBuilder().Block(Bytes(size, held ? 0 : 1)).Tag("IIEM").bytes());
+      bool flag = held;
+      EXPECT_TRUE(loader->ReadBool(&flag));
+      EXPECT_EQ(flag, size == 0 ? held : !held);
+      EXPECT_TRUE(loader->GetInfoIfTag("IIEM"));
+    }
+  }
+  constexpr size_t kField = 5;
+  for (size_t size = 0; size <= kField + 1; ++size) {
+    SCOPED_TRACE("text of " + std::to_string(size));
+    BytesLoader loader(
+        StreamBuilder().Block(Bytes(size, 'a')).Tag("IIEM").bytes());
+    char field[kField];
+    std::memset(field, 'Q', sizeof(field));
+    EXPECT_TRUE(loader->ReadText(field, sizeof(field)));
+    std::string expected(std::min(size, kField), 'a');
+    expected += std::string(kField - expected.size(), 'Q');
+    expected.back() = '\0';
+    EXPECT_EQ(std::string(field, kField), expected);
+    EXPECT_TRUE(loader->GetInfoIfTag("IIEM"));
   }
 }
 
@@ -177,11 +246,11 @@ TEST(ZelFileLoader, TextAlwaysEndsInsideItsField) {
     Bytes block;
     const char* expected;
   } cases[] = {
-      {Bytes{'a', 'b'}, "ab"},                        // shorter, no zero
+      {Bytes{'a', 'b'}, "abQQ"},                      // shorter, no zero
       {Bytes{'a', 'b', 0, 'z'}, "ab"},                // shorter, zero inside
       {Bytes{'a', 'b', 'c', 'd', 'e'}, "abcd"},       // fills the field
       {Bytes{'a', 'b', 'c', 'd', 'e', 'f'}, "abcd"},  // longer than the field
-      {Bytes{}, ""},
+      {Bytes{}, "QQQQ"},
   };
   for (const Case& c : cases) {
     BytesLoader loader(
@@ -213,10 +282,11 @@ TEST(ZelFileLoader, TaggedReadsConsumeNothingWithoutTheirTag) {
   EXPECT_FALSE(loader->ReadTaggedBlock("IIXX", block, sizeof(block)));
   EXPECT_EQ(loader->GetBufferPosition(), 0u);
 
-  // With the tag there, tag and block are consumed even when the block does
-  // not fit the field.
-  EXPECT_FALSE(loader->ReadTaggedGuid("IINR", &guid));
-  EXPECT_EQ(guid, kGuid);
+  // With the tag there, tag and block are consumed, and a shorter block
+  // changes only the bytes it holds.
+  EXPECT_TRUE(loader->ReadTaggedGuid("IINR", &guid));
+  EXPECT_EQ(guid.Data1, 4u);
+  EXPECT_EQ(guid.Data2, kGuid.Data2);
   EXPECT_EQ(loader.remaining(), 0u);
 }
 

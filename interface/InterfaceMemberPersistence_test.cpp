@@ -101,19 +101,24 @@ TEST_F(MemberPersistenceTest, MemberWithoutInternalInstance) {
   EXPECT_EQ(remaining, 4u);
 }
 
-TEST_F(MemberPersistenceTest, BlocksOfTheWrongSizeLeaveFieldsAlone) {
+// A block of another size than its field is read as far as it goes: a
+// longer one fills the field and no more, a shorter one only its own bytes.
+TEST_F(MemberPersistenceTest, BlocksOfAnotherSizeAreReadAsFarAsTheyGo) {
+  const unsigned char two[2] = {2, 0};
   Bytes stream = StreamBuilder()
                      .Tag("IIIT")
                      .Block(Bytes(8, 1))
-                     .Int32("IIET", 0)
+                     .Tag("IIET")
+                     .Block(two, sizeof(two))
                      .Text("IIIN", std::string(300, 'z').c_str(), 300)
                      .Tag("IIIS")
                      .bytes();
   uint64_t remaining = 1;
   std::unique_ptr<InterfaceMember> member = Load(stream, &remaining);
   EXPECT_EQ(remaining, 0u);
-  EXPECT_EQ(member->GetItemType(), -1);
-  EXPECT_EQ(member->GetEnvType(), 0);
+  EXPECT_EQ(member->GetItemType(), 0x01010101);
+  // The environment type was -1: its two low bytes are replaced.
+  EXPECT_EQ(static_cast<uint32_t>(member->GetEnvType()), 0xFFFF0002u);
   EXPECT_EQ(std::string(member->GetName()), std::string(78, 'z'));
   EXPECT_EQ(member->GetInternalInstance(), nullptr);
 }

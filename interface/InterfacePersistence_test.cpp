@@ -208,6 +208,45 @@ TEST_F(InterfacePersistenceTest, SignatureWithoutCountOrWithStrangeEntries) {
   iface->ReleaseSignature(signature);
 }
 
+// A count block shorter than 4 bytes is read as far as it goes: a 2-byte
+// "INIC" holding 2 counts two slots, in a definition and in a signature.
+TEST_F(InterfacePersistenceTest, ShortCountBlockCountsWhatItHolds) {
+  Interface* source = AddInterface();
+  source->AddNewMember(kItemValuePerInstance);
+  source->AddNewMember(kItemVectorShared);
+  const Bytes members = SaveToBytes([&](ZelFileSaver* saver) {
+    for (int i = 0; i < 2; ++i) {
+      saver->SaveTag("INIT");
+      source->GetMember(i)->SaveItemSig(saver);
+    }
+  });
+  const unsigned char two[2] = {2, 0};
+  const Bytes signatureBytes =
+      StreamBuilder().Tag("INIC").Block(two, sizeof(two)).Raw(members).bytes();
+  BytesLoader signatureLoader(signatureBytes);
+  Zel_List* signature =
+      source->LoadInterfaceSignature(signatureLoader.get(), group_);
+  EXPECT_EQ(signature->GetItemCount(), 2);
+  EXPECT_EQ(signatureLoader.remaining(), 0u);
+  source->ReleaseSignature(signature);
+
+  const Bytes definition = SaveToBytes([&](ZelFileSaver* saver) {
+    saver->SaveTag("INIC");
+    saver->SaveBlockSize(sizeof(two));
+    saver->SaveDataToFile(two, sizeof(two));
+    for (int i = 0; i < 2; ++i) {
+      saver->SaveTag("INIT");
+      source->GetMember(i)->SaveItemSig(saver);
+      source->GetMember(i)->SaveItemData(saver);
+    }
+  });
+  Interface* loaded = AddInterface();
+  BytesLoader loader(definition);
+  loaded->LoadInterface(loader.get(), group_);
+  EXPECT_EQ(loaded->GetMemberCount(), 2);
+  EXPECT_EQ(loader.remaining(), 0u);
+}
+
 TEST_F(InterfacePersistenceTest, InstanceDataMarksOwnedSharedAndEmpty) {
   Interface* iface = AddInterface();
   iface->AddNewMember(kItemValueShared);

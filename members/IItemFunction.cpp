@@ -64,11 +64,7 @@ void SaveNameBlock(ZelFileSaver* saver, const char* tag, const char* name,
 // field and the field keeps its old text when the tag is absent.
 void LoadNameBlock(ZelFileLoader* loader, const char* tag, char* field,
                    size_t fieldSize) {
-  char text[kNameBlockSize + 1] = {};
-  if (fieldSize > sizeof(text)) fieldSize = sizeof(text);
-  if (loader->ReadTaggedText(tag, text, fieldSize)) {
-    std::memcpy(field, text, fieldSize);
-  }
+  loader->ReadTaggedText(tag, field, fieldSize);
 }
 
 }  // namespace
