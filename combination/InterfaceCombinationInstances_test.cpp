@@ -131,12 +131,17 @@ TEST_F(ClassInstancesTest, AddInterfaceGivesExistingClassInstancesAnInstance) {
   InterfaceDef def = shared->GetInterfaceDef();
 
   ASSERT_TRUE(combination_->AddInterface(&def, -1));
+  int position = 0;
+  while (position < combination_->GetInterfaceCount() &&
+         combination_->GetInterface(position) != shared) {
+    ++position;
+  }
 
   MemberInstance* templateValue = shared->GetInstanceInterfaceMember(
-      combination_->GetInternalInstanceNr(3), 0);
+      combination_->GetInternalInstanceNr(position), 0);
   ASSERT_NE(templateValue, nullptr);
   for (int index = 0; index < 2; ++index) {
-    EXPECT_GE(combination_->GetInterfaceInstanceNr(3, index), 0);
+    EXPECT_GE(combination_->GetInterfaceInstanceNr(position, index), 0);
     // Made from the new internal instance: a per-combination member shares
     // the template's very object.
     EXPECT_EQ(ValueOf(shared, index), templateValue) << index;

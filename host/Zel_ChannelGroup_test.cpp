@@ -68,12 +68,14 @@ class ChannelGroupTest : public HostTest {
     text->SetText("first line\nsecond line");
     group->AddChannel(text);
     group->AddChannel(new Zel_Channel());
-    group->RemoveChannel(1);
     Zel_DataChannel* data = new Zel_DataChannel();
     data->SetChannelName("Curve");
     data->AddNumber(1.5f);
     data->AddNumber(-2.0f);
     group->AddChannel(data);
+    // Removed last, so that the hole stands at 1 whether or not the host
+    // reuses null positions.
+    group->RemoveChannel(1);
   }
 
   static Bytes SaveGroup(Zel_ChannelGroup* group) {

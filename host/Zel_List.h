@@ -1,12 +1,19 @@
 // The host's growable list of untyped pointers. It owns nothing: removing or
 // releasing entries never touches what they point to. Positions are numbers
-// that callers keep: AddItemOrNULL always appends, so a number is never
-// reused, and a cleared position stays in the list as null.
+// that callers keep; a cleared position stays in the list as null.
+//
+// AddItemOrNULL answers the index where the item now stands. By default it
+// appends, so a number is never reused; a host may instead fill the first
+// null position, as the list's contract allows, and callers rely only on
+// the index it answers. The stand-in does that when the environment
+// variable BRINDLE_LIST_REUSES_POSITIONS is 1 when the first list adds an
+// item, or after SetReusesPositions(true).
+//
+// The list holds its entries in one array of its own (no standard library
+// type), so that its layout is the same for every compiler that includes
+// it; records other modules see hold lists by value.
 #ifndef BRINDLE_HOST_ZEL_LIST_H_
 #define BRINDLE_HOST_ZEL_LIST_H_
-
-#include <cstddef>
-#include <vector>
 
 #include "host/BrindleExport.h"
 
@@ -18,13 +25,13 @@ class BRINDLE_API Zel_List {
   ~Zel_List();
 
   // Number of positions, null positions included.
-  int GetItemCount() const { return static_cast<int>(items_.size()); }
+  int GetItemCount() const { return count_; }
 
   // The entry at the index; null for a cleared position and for any index
   // outside the list.
   void* GetItem(int index) const {
-    return (index >= 0 && static_cast<size_t>(index) < items_.size())
-               ? items_[static_cast<size_t>(index)]
+    return static_cast<unsigned>(index) < static_cast<unsigned>(count_)
+               ? items_[index]
                : nullptr;
   }
 
@@ -32,14 +39,24 @@ class BRINDLE_API Zel_List {
   // A negative index changes nothing.
   void SetItem(void* item, int index);
 
-  // Appends the item and answers the index where it now stands.
+  // Adds the item and answers the index where it now stands (see above).
   int AddItemOrNULL(void* item);
 
   // Empties the list without touching what the pointers point to.
   void ReleaseItems();
 
+  // Host-side: whether AddItemOrNULL fills the first null position.
+  static bool ReusesPositions();
+  static void SetReusesPositions(bool reuse);
+
  private:
-  std::vector<void*> items_;
+  void Reserve(int count);
+
+  void** items_ = nullptr;
+  int count_ = 0;
+  int capacity_ = 0;
+  // No position below this one is null (while positions are reused).
+  int firstMaybeFree_ = 0;
 };
 
 #endif  // BRINDLE_HOST_ZEL_LIST_H_

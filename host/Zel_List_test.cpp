@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/HostTest.h"
+
 namespace {
 
 int first = 1, second = 2, third = 3;
@@ -35,6 +37,7 @@ TEST(Zel_List, GetItemIsNullOutsideTheList) {
 }
 
 TEST(Zel_List, AddAlwaysAppendsSoNumbersAreNeverReused) {
+  ListReuseMode appending(false);
   Zel_List list;
   EXPECT_EQ(list.AddItemOrNULL(&first), 0);
   EXPECT_EQ(list.AddItemOrNULL(&second), 1);
@@ -44,6 +47,22 @@ TEST(Zel_List, AddAlwaysAppendsSoNumbersAreNeverReused) {
   EXPECT_EQ(list.GetItemCount(), 4);
   EXPECT_EQ(list.GetItem(0), nullptr);
   EXPECT_EQ(list.GetItem(2), &third);
+}
+
+TEST(Zel_List, AHostMayFillTheFirstNullPositionInstead) {
+  ListReuseMode reusing(true);
+  Zel_List list;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(list.AddItemOrNULL(&first), i);
+  list.SetItem(nullptr, 3);
+  list.SetItem(nullptr, 1);
+  EXPECT_EQ(list.AddItemOrNULL(&second), 1);
+  EXPECT_EQ(list.AddItemOrNULL(&third), 3);
+  EXPECT_EQ(list.AddItemOrNULL(&third), 5);
+  list.SetItem(&first, 8);  // positions 6 and 7 are new and null
+  EXPECT_EQ(list.AddItemOrNULL(&second), 6);
+  EXPECT_EQ(list.GetItemCount(), 9);
+  EXPECT_EQ(list.GetItem(1), &second);
+  EXPECT_EQ(list.GetItem(3), &third);
 }
 
 TEST(Zel_List, CopiesHoldTheSamePointersIndependently) {

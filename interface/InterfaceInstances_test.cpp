@@ -296,7 +296,12 @@ TEST_F(InterfaceInstancesTest, RemovedInstanceKeepsTheOthersNumbers) {
 
   for (int never : {first, -1, 57}) iface_->RemoveInstance(never);
   EXPECT_EQ(Value(second, 0)->GetValue(), 2.0f);
-  EXPECT_EQ(iface_->GetNewInstance(kTemplate, -1, -1), 2);
+  // A new instance never takes a number in use (a host may give it the
+  // removed one's).
+  const int third = iface_->GetNewInstance(kTemplate, -1, -1);
+  EXPECT_NE(third, second);
+  EXPECT_NE(Value(third, 0), nullptr);
+  EXPECT_EQ(Value(second, 0)->GetValue(), 2.0f);
 }
 
 TEST_F(InterfaceInstancesTest, ChannelMembersAddTheirChannelsToDependencies) {

@@ -112,6 +112,27 @@ TEST_F(IItemFunctionTest, BindingHoldsUntilThePositionChanges) {
   EXPECT_TRUE(engine()->traceMessage.GetMessages().empty());
 }
 
+// A host that reuses null positions puts a new channel where the bound one
+// stood: the check of the bound position sees another channel there and
+// the member searches again.
+TEST_F(IItemFunctionTest, BindingSearchesAgainWhenItsPositionIsReused) {
+  ListReuseMode reusing(true);
+  Zel_ChannelGroup* first = AddGroup("Tools", 0);
+  auto bound = std::unique_ptr<Zel_Channel>(AddPublic(first, "Run", 1));
+  Zel_ChannelGroup* second = AddGroup("Tools", 0);
+  Zel_Channel* other = AddPublic(second, "Run", 1);
+  std::unique_ptr<IItemFunction> member = MakeAssigned("Tools", "Run");
+  ASSERT_EQ(member->GetFunctionChannel(), bound.get());
+
+  // The bound channel leaves the group but stays alive, so the newcomer
+  // cannot have its address.
+  const int position = bound->GetChannelIDIndexNr();
+  first->ForgetChannel(bound.get());
+  Zel_Channel* newcomer = AddPublic(first, "Walk", 1);
+  ASSERT_EQ(newcomer->GetChannelIDIndexNr(), position);
+  EXPECT_EQ(member->GetFunctionChannel(), other);
+}
+
 TEST_F(IItemFunctionTest, NewPublicNameDropsTheBinding) {
   Zel_ChannelGroup* tools = AddGroup("Tools", 0);
   Zel_Channel* run = AddPublic(tools, "Run", 1);

@@ -13,6 +13,7 @@
 #include "host/InterfaceRegistry.h"
 #include "host/ShowDebugMessage.h"
 #include "host/Zel_ChannelGroup.h"
+#include "host/Zel_List.h"
 
 class HostTest : public ::testing::Test {
  protected:
@@ -29,6 +30,21 @@ class HostTest : public ::testing::Test {
   static std::vector<std::string> Texts(const ShowDebugMessage& facility);
   // The messages of a facility as ToString() lines.
   static std::vector<std::string> Lines(const ShowDebugMessage& facility);
+};
+
+// Sets, for as long as it lives, whether Zel_List::AddItemOrNULL fills the
+// first null position (as a host may) or appends.
+class ListReuseMode {
+ public:
+  explicit ListReuseMode(bool reuse) : saved_(Zel_List::ReusesPositions()) {
+    Zel_List::SetReusesPositions(reuse);
+  }
+  ListReuseMode(const ListReuseMode&) = delete;
+  ListReuseMode& operator=(const ListReuseMode&) = delete;
+  ~ListReuseMode() { Zel_List::SetReusesPositions(saved_); }
+
+ private:
+  bool saved_;
 };
 
 // A fresh file name in the test's temporary folder; the file, if one was
