@@ -4,6 +4,7 @@
 #include "channel/ModuleServices.h"
 #include "combination/CombinationDirectory.h"
 #include "host/InterfaceRegistry.h"
+#include "interface/InstanceSharing.h"
 #include "interface/InterfaceMember.h"
 #include "interface/NameField.h"
 
@@ -14,7 +15,8 @@ Interface::Interface()
       interfaceCreation_(nullptr),
       guid_(),
       interfaceCreationGuid_(),
-      isPrivate_(false) {
+      isPrivate_(false),
+      sharing_(new InstanceSharing()) {
   SetName("No Name");
   CoCreateGuid(&guid_);
 }
@@ -23,6 +25,7 @@ Interface::~Interface() {
   // Combinations of other channels may still hold this interface.
   CombinationDirectory::ReleaseInterface(this);
   Interface::Release();
+  delete sharing_;
 }
 
 void Interface::Initialize() {

@@ -40,6 +40,7 @@ class InterfaceCacheLink;
 class InterfaceCreation;
 class InterfaceMember;
 class InterfaceRegistry;
+class InstanceSharing;
 class MemberInstance;
 class Zel_ChannelGroup;
 class ZelFileLoader;
@@ -120,7 +121,6 @@ class INTERFACECREATION_API Interface {
   // Destroys the object the record owns for the member and clears the
   // entries of records that share it through their template.
   void DestroyOwnedObject(InstanceInfo* info, int memberNr);
-  bool HasServedAsTemplate(int interfaceInstanceNr) const;
 
   int32_t uniqueId_;
   char name_[80];
@@ -132,10 +132,9 @@ class INTERFACECREATION_API Interface {
   GUID guid_;
   GUID interfaceCreationGuid_;
   bool isPrivate_;
-  // By interface instance number: nonzero once an owned record was made
-  // with that record as its template. Only such a record can have its
-  // objects shared, so only then does destroying one need a search.
-  Zel_List servedAsTemplate_;
+  // Which records were made from which template record (module-internal;
+  // owned).
+  InstanceSharing* sharing_;
 };
 
 #endif  // INTERFACECREATION_INTERFACE_INTERFACE_H_

@@ -11,6 +11,7 @@
 #include "host/EngineInterface.h"
 #include "host/Zel_Channel.h"
 #include "interface/InstanceInfo.h"
+#include "interface/InstanceSharing.h"
 #include "interface/Interface.h"
 #include "interface/InterfaceMember.h"
 #include "interface/ItemTypes.h"
@@ -55,10 +56,6 @@ InstanceInfo* Interface::GetInstanceInfo(int interfaceInstanceNr) {
   return static_cast<InstanceInfo*>(instances_.GetItem(interfaceInstanceNr));
 }
 
-bool Interface::HasServedAsTemplate(int interfaceInstanceNr) const {
-  return servedAsTemplate_.GetItem(interfaceInstanceNr) != nullptr;
-}
-
 void Interface::ForgetCachedValue(int memberNr, int classInstanceNr) {
   InterfaceMember* member = GetMember(memberNr);
   if (member != nullptr && member->GetMemberCacheManager() != nullptr) {
@@ -71,20 +68,19 @@ void Interface::DestroyOwnedObject(InstanceInfo* info, int memberNr) {
       static_cast<MemberInstance*>(info->memberInstances.GetItem(memberNr));
   if (object == nullptr) return;
   info->memberInstances.SetItem(nullptr, memberNr);
-  // Records made from this one as their template (directly or through
-  // another) share its per-combination objects; their entries and cached
-  // values must not outlive the object. A record no other was made from
-  // shares nothing, so it needs no search.
-  const bool mayBeShared = HasServedAsTemplate(info->interfaceInstanceNr);
-  for (int nr = 0; mayBeShared && nr < instances_.GetItemCount(); ++nr) {
-    InstanceInfo* user = GetInstanceInfo(nr);
-    if (user == nullptr || user == info ||
-        GetOwnershipCode(*user, memberNr) != kOwnershipShared ||
-        user->memberInstances.GetItem(memberNr) != object) {
-      continue;
+  // Records made from this one as their template share its per-combination
+  // objects; their entries and cached values must not outlive the object.
+  if (const auto* users = sharing_->MadeFrom(info->interfaceInstanceNr)) {
+    for (int nr : *users) {
+      InstanceInfo* user = GetInstanceInfo(nr);
+      if (user == nullptr || user == info ||
+          GetOwnershipCode(*user, memberNr) != kOwnershipShared ||
+          user->memberInstances.GetItem(memberNr) != object) {
+        continue;
+      }
+      user->memberInstances.SetItem(nullptr, memberNr);
+      ForgetCachedValue(memberNr, user->classInstanceNr);
     }
-    user->memberInstances.SetItem(nullptr, memberNr);
-    ForgetCachedValue(memberNr, user->classInstanceNr);
   }
   delete object;
 }
@@ -121,8 +117,7 @@ int Interface::GetNewInstance(int ownerId, int templateInstanceNr,
   record.Release();
   info->classInstanceNr = classInstanceNr;
   if (ownerId != kNoOwner && GetInstanceInfo(templateInstanceNr) != nullptr) {
-    servedAsTemplate_.SetItem(reinterpret_cast<void*>(intptr_t{1}),
-                              templateInstanceNr);
+    sharing_->NoteMadeFrom(templateInstanceNr, info->interfaceInstanceNr);
   }
   return info->interfaceInstanceNr;
 }
@@ -155,6 +150,14 @@ void Interface::AddItemInstanceToInstanceInfo(InstanceInfo* info,
       object = static_cast<MemberInstance*>(
           templateInfo->memberInstances.GetItem(memberNr));
       code = kOwnershipShared;
+      // Whatever record stands at the template's number now is the one this
+      // record shares from (a host may have given a removed template's
+      // number to another record). A record being made is noted once it
+      // has its number.
+      if (info->interfaceInstanceNr >= 0) {
+        sharing_->NoteMadeFrom(info->templateInstanceNr,
+                               info->interfaceInstanceNr);
+      }
       break;
     }
     case kEnvPerInstance: {
@@ -238,6 +241,8 @@ void Interface::RemoveInstance(int interfaceInstanceNr) {
     for (int memberNr = 0; memberNr < count; ++memberNr) {
       ReleaseMemberInstanceInfo(info, memberNr);
     }
+    sharing_->Forget(info->ownerId != kNoOwner ? info->templateInstanceNr : -1,
+                     interfaceInstanceNr);
     delete info;
   }
   if (interfaceInstanceNr < instances_.GetItemCount()) {
