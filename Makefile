@@ -3,6 +3,10 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CLANG := $(shell command -v clang++ 2>/dev/null)
 FUZZ_SECONDS ?= 5
+# `make fuzz`: every fuzz target for FUZZ_LONG_SECONDS, all at once (one
+# core each).
+FUZZ_LONG_SECONDS ?= 600
+FUZZ_PARALLEL ?=
 
 .PHONY: all build demo test test-debug test-asan test-fuzz bench fuzz valgrind format clean
 
@@ -34,11 +38,11 @@ ifeq ($(CLANG),)
 else
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
-	./fuzz/run.sh build/fuzz/bin $(FUZZ_SECONDS)
+	./fuzz/run.sh $(FUZZ_PARALLEL) build/fuzz/bin $(FUZZ_SECONDS)
 endif
 
 fuzz:
-	$(MAKE) test-fuzz FUZZ_SECONDS=300
+	$(MAKE) test-fuzz FUZZ_SECONDS=$(FUZZ_LONG_SECONDS) FUZZ_PARALLEL=-p
 
 bench:
 	cmake --preset release

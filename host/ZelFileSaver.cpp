@@ -333,6 +333,22 @@ int ZelFileSaver::SaveTaggedBlock(const char* tag, const void* data,
   return total > INT_MAX ? INT_MAX : static_cast<int>(total);
 }
 
+int ZelFileSaver::SaveRawDataOrTaggedBlock(const char* tag, const void* data,
+                                           uint64_t size) {
+  constexpr uint64_t kTagAndSize = 12;
+  if (tag != nullptr && data != nullptr && size >= kTagAndSize) {
+    char tagged[kTagAndSize] = {};
+    for (int i = 0; i < 4 && tag[i] != '\0'; ++i) tagged[i] = tag[i];
+    for (int i = 0; i < 8; ++i) {
+      tagged[4 + i] = static_cast<char>(size >> (8 * i));
+    }
+    if (std::memcmp(data, tagged, kTagAndSize) == 0) {
+      return SaveTaggedBlock(tag, data, size);
+    }
+  }
+  return SaveDataToFile(data, size);
+}
+
 int ZelFileSaver::SaveTaggedInt32(const char* tag, int32_t value) {
   return SaveTaggedBlock(tag, &value, sizeof(value));
 }

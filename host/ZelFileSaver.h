@@ -84,6 +84,13 @@ class BRINDLE_API ZelFileSaver {
   int SaveTaggedBool(const char* tag, bool value);  // one byte, 0 or 1
   int SaveTaggedGuid(const char* tag, const GUID& guid);
 
+  // A value stored as raw bytes whose reader also takes the tag with a block
+  // of exactly `size` bytes in their place. The raw bytes, unless they start
+  // with the tag and that block size, so that the reader would take them for
+  // the tagged form: then the tagged form, which reads back as the value.
+  int SaveRawDataOrTaggedBlock(const char* tag, const void* data,
+                               uint64_t size);
+
   // True once a write has failed.
   bool HasError() const { return error_; }
 

@@ -170,7 +170,8 @@ MemberInstance* IItemChannel::Clone() {
 void IItemChannel::SaveData(ZelFileSaver* saver) {
   MemberInstance::SaveData(saver);
   if (saver == nullptr) return;
-  saver->SaveDataToFile(&channelTypeGuid_, sizeof(channelTypeGuid_));
+  saver->SaveRawDataOrTaggedBlock("IIIT", &channelTypeGuid_,
+                                  sizeof(channelTypeGuid_));
 }
 
 void IItemChannel::LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) {
@@ -179,8 +180,9 @@ void IItemChannel::LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) {
   GUID typeGuid = {};
   // The stored form is 16 raw bytes; a tagged 16-byte block is also taken.
   // Only the tag with a 16-byte block counts as the tagged form, so that a
-  // raw GUID whose first bytes spell the tag still reads as a GUID. A cut
-  // type GUID leaves the channel as it is.
+  // raw GUID whose first bytes spell the tag still reads as a GUID (one that
+  // spells the tag and that size is saved in the tagged form). A cut type
+  // GUID leaves the channel as it is.
   if (loader->IsTaggedBlockNext("IIIT", sizeof(typeGuid))) {
     loader->ReadTaggedGuid("IIIT", &typeGuid);
   } else if (!loader->ReadRawData(&typeGuid, sizeof(typeGuid))) {

@@ -129,19 +129,38 @@ TEST_F(IItemChannelTest, DamagedTypeLeavesTheChannel) {
   }
 }
 
-TEST_F(IItemChannelTest, RawTypeGuidSpellingTheTagStillReadsAsAGuid) {
-  GUID stored = MakeGuid("{54494949-0102-0304-0506-0708090A0B0C}");
-  ASSERT_EQ(std::memcmp(&stored, "IIIT", 4), 0);
-  IItemChannel source(group_);
-  source.SetChannelType(stored, -1);
-  BytesLoader loader(
-      SaveToBytes([&](ZelFileSaver* saver) { source.SaveData(saver); }));
+// A type GUID that starts with the tag reads back as itself; one that also
+// carries the tagged form's block size is saved in the tagged form, so that
+// it too reads back as itself, with the next member's data after it.
+TEST_F(IItemChannelTest, TypeGuidsSpellingTheTaggedFormReadBackAsThemselves) {
+  const Bytes spellsTag = StreamBuilder()
+                              .Tag("IIIT")
+                              .Raw(Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
+                              .bytes();
+  const Bytes spellsTagAndSize =
+      StreamBuilder().Tag("IIIT").Size(16).Raw(Bytes{1, 2, 3, 4}).bytes();
+  for (const Bytes& start : {spellsTag, spellsTagAndSize}) {
+    GUID stored;
+    ASSERT_EQ(start.size(), sizeof(stored));
+    std::memcpy(&stored, start.data(), sizeof(stored));
+    IItemChannel source(group_);
+    source.SetChannelType(stored, -1);
+    IItemChannel next(group_);
+    next.SetChannelType(kDataChannelTypeGuid, -1);
+    BytesLoader loader(SaveToBytes([&](ZelFileSaver* saver) {
+      source.SaveData(saver);
+      next.SaveData(saver);
+    }));
 
-  IItemChannel read(group_);
-  read.LoadData(loader.get(), group_);
+    IItemChannel read(group_);
+    IItemChannel readNext(group_);
+    read.LoadData(loader.get(), group_);
+    readNext.LoadData(loader.get(), group_);
 
-  EXPECT_EQ(read.GetChannelTypeGuid(), stored);
-  EXPECT_EQ(loader.remaining(), 0u);
+    EXPECT_EQ(read.GetChannelTypeGuid(), stored);
+    EXPECT_EQ(readNext.GetChannelTypeGuid(), kDataChannelTypeGuid);
+    EXPECT_EQ(loader.remaining(), 0u);
+  }
 }
 
 TEST_F(IItemChannelTest, ZeroTypeGivesNoChannel) {

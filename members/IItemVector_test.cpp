@@ -57,24 +57,35 @@ TEST_F(IItemVectorTest, FewerThanTwelveBytesLeaveTheVector) {
   EXPECT_EQ(loader.remaining(), sizeof(partial));
 }
 
-TEST_F(IItemVectorTest, RawXSpellingTheTagStillReadsAsANumber) {
-  VectorValue stored;
-  std::memcpy(&stored.x, "IIVE", 4);
-  stored.y = 2.0f;
-  stored.z = 3.0f;
-  IItemVector source;
-  source.SetVector(stored);
-  BytesLoader loader(
-      SaveToBytes([&](ZelFileSaver* saver) { source.SaveData(saver); }));
+// Raw bytes that start with the tag read back as themselves; raw bytes that
+// also carry the tagged form's block size are saved in the tagged form, so
+// that they too read back as themselves, with a value after them.
+TEST_F(IItemVectorTest, ValuesSpellingTheTaggedFormReadBackAsThemselves) {
+  const Bytes spellsTag = StreamBuilder().Tag("IIVE").Raw(Bytes(8, 1)).bytes();
+  const Bytes spellsTagAndSize = StreamBuilder().Tag("IIVE").Size(12).bytes();
+  for (const Bytes& start : {spellsTag, spellsTagAndSize}) {
+    VectorValue stored;
+    ASSERT_EQ(start.size(), sizeof(stored));
+    std::memcpy(&stored, start.data(), sizeof(stored));
+    IItemVector first;
+    first.SetVector(stored);
+    IItemVector second;
+    second.SetVector({1.0f, 2.0f, 3.0f});
+    BytesLoader loader(SaveToBytes([&](ZelFileSaver* saver) {
+      first.SaveData(saver);
+      second.SaveData(saver);
+    }));
 
-  IItemVector read;
-  read.LoadData(loader.get(), group_);
+    IItemVector readFirst;
+    IItemVector readSecond;
+    readFirst.LoadData(loader.get(), group_);
+    readSecond.LoadData(loader.get(), group_);
 
-  const VectorValue loaded = read.GetVector();
-  EXPECT_EQ(std::memcmp(&loaded.x, "IIVE", 4), 0);
-  EXPECT_EQ(loaded.y, 2.0f);
-  EXPECT_EQ(loaded.z, 3.0f);
-  EXPECT_EQ(loader.remaining(), 0u);
+    const VectorValue loaded = readFirst.GetVector();
+    EXPECT_EQ(std::memcmp(&loaded, &stored, sizeof(stored)), 0);
+    EXPECT_EQ(readSecond.GetVector().z, 3.0f);
+    EXPECT_EQ(loader.remaining(), 0u);
+  }
 }
 
 }  // namespace

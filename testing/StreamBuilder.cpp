@@ -8,13 +8,16 @@
 
 StreamBuilder& StreamBuilder::Tag(const char* tag) { return Raw(tag, 4); }
 
-StreamBuilder& StreamBuilder::Block(const void* data, size_t size) {
-  uint64_t length = size;
+StreamBuilder& StreamBuilder::Size(uint64_t size) {
   unsigned char sizeBytes[8];
   for (int i = 0; i < 8; ++i) {
-    sizeBytes[i] = static_cast<unsigned char>(length >> (8 * i));
+    sizeBytes[i] = static_cast<unsigned char>(size >> (8 * i));
   }
-  Raw(sizeBytes, 8);
+  return Raw(sizeBytes, 8);
+}
+
+StreamBuilder& StreamBuilder::Block(const void* data, size_t size) {
+  Size(size);
   return Raw(data, size);
 }
 

@@ -19,6 +19,8 @@ using Bytes = std::vector<char>;
 class StreamBuilder {
  public:
   StreamBuilder& Tag(const char* tag);
+  // A block size alone (8 bytes, little-endian), with no block after it.
+  StreamBuilder& Size(uint64_t size);
   StreamBuilder& Block(const void* data, size_t size);
   StreamBuilder& Block(const Bytes& data);
   StreamBuilder& Int32Block(int32_t value);
