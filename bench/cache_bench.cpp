@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "cache/InterfaceCacheLink.h"
-#include "cache/InterfaceMemberCacheManager.h"
-#include "channel/InterfaceCreation.h"
-#include "channel/ModuleEntry.h"
-#include "combination/InterfaceCombination.h"
-#include "host/ClassInstance.h"
-#include "host/EngineInterface.h"
-#include "host/Zel_ChannelGroup.h"
-#include "interface/Interface.h"
-#include "interface/InterfaceMember.h"
-#include "members/MemberInstance.h"
+#include "brindle/ClassInstance.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/Zel_ChannelGroup.h"
+#include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceCacheLink.h"
+#include "interfacecreation/InterfaceCombination.h"
+#include "interfacecreation/InterfaceCreation.h"
+#include "interfacecreation/InterfaceMember.h"
+#include "interfacecreation/InterfaceMemberCacheManager.h"
+#include "interfacecreation/MemberInstance.h"
+#include "interfacecreation/ModuleEntry.h"
 
 namespace {
 

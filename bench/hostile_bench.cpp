@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "channel/ModuleEntry.h"
-#include "host/EngineInterface.h"
-#include "host/ZelFileLoader.h"
-#include "host/Zel_ChannelGroup.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/Zel_ChannelGroup.h"
+#include "interfacecreation/ModuleEntry.h"
 #include "testing/HostileFiles.h"
 
 namespace {

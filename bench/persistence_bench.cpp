@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "channel/InterfaceCreation.h"
-#include "channel/ModuleEntry.h"
-#include "combination/InterfaceCombination.h"
-#include "host/ClassInstance.h"
-#include "host/EngineInterface.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
-#include "host/Zel_ChannelGroup.h"
-#include "interface/Interface.h"
-#include "interface/ItemTypes.h"
+#include "brindle/ClassInstance.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
+#include "brindle/Zel_ChannelGroup.h"
+#include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceCombination.h"
+#include "interfacecreation/InterfaceCreation.h"
+#include "interfacecreation/ItemTypes.h"
+#include "interfacecreation/ModuleEntry.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "cache/InterfaceCacheLink.h"
+#include "interfacecreation/InterfaceCacheLink.h"
 
-#include "cache/InterfaceMemberCacheManager.h"
-#include "channel/ModuleServices.h"
-#include "host/ClassInstance.h"
-#include "host/EngineInterface.h"
-#include "host/InterfaceRegistry.h"
-#include "interface/Interface.h"
-#include "interface/InterfaceMember.h"
+#include "brindle/ClassInstance.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/InterfaceRegistry.h"
+#include "core/ModuleServices.h"
+#include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceMember.h"
+#include "interfacecreation/InterfaceMemberCacheManager.h"
 
 InterfaceCacheLink::InterfaceCacheLink()
     : cacheManager_(nullptr),

@@ -1,4 +1,4 @@
-#include "cache/InterfaceCacheLink.h"
+#include "interfacecreation/InterfaceCacheLink.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "cache/InterfaceMemberCacheManager.h"
-#include "combination/InterfaceCombination.h"
-#include "interface/InterfaceMember.h"
-#include "interface/ItemTypes.h"
-#include "members/MemberInstance.h"
+#include "interfacecreation/InterfaceCombination.h"
+#include "interfacecreation/InterfaceMember.h"
+#include "interfacecreation/InterfaceMemberCacheManager.h"
+#include "interfacecreation/ItemTypes.h"
+#include "interfacecreation/MemberInstance.h"
 #include "testing/ModuleTest.h"
 
 namespace {

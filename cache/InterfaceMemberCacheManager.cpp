@@ -1,11 +1,11 @@
-#include "cache/InterfaceMemberCacheManager.h"
+#include "interfacecreation/InterfaceMemberCacheManager.h"
 
-#include "channel/ModuleServices.h"
-#include "combination/InterfaceCombination.h"
-#include "host/EngineInterface.h"
-#include "host/InterfaceRegistry.h"
-#include "interface/Interface.h"
-#include "interface/InterfaceMember.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/InterfaceRegistry.h"
+#include "core/ModuleServices.h"
+#include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceCombination.h"
+#include "interfacecreation/InterfaceMember.h"
 
 InterfaceMemberCacheManager::InterfaceMemberCacheManager()
     : interfaceMember_(nullptr), registry_(FetchInterfaceRegistry()) {}

@@ -1,15 +1,15 @@
-#include "cache/InterfaceMemberCacheManager.h"
+#include "interfacecreation/InterfaceMemberCacheManager.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "combination/InterfaceCombination.h"
-#include "interface/InstanceInfo.h"
-#include "interface/InterfaceMember.h"
-#include "interface/ItemTypes.h"
-#include "members/IItemValue.h"
+#include "interfacecreation/IItemValue.h"
+#include "interfacecreation/InstanceInfo.h"
+#include "interfacecreation/InterfaceCombination.h"
+#include "interfacecreation/InterfaceMember.h"
+#include "interfacecreation/ItemTypes.h"
 #include "testing/AllocationCounter.h"
 #include "testing/ModuleTest.h"
 

@@ -1,12 +1,12 @@
-#include "channel/InterfaceCreation.h"
+#include "interfacecreation/InterfaceCreation.h"
 
 #include <memory>
 
-#include "channel/ModuleEntry.h"
-#include "channel/ModuleServices.h"
-#include "combination/InterfaceCombination.h"
-#include "host/ZelFileSaver.h"
-#include "interface/Interface.h"
+#include "brindle/ZelFileSaver.h"
+#include "combination/InterfaceCombinationImpl.h"
+#include "core/ModuleServices.h"
+#include "interface/InterfaceImpl.h"
+#include "interfacecreation/ModuleEntry.h"
 
 const GUID kInterfaceCreationTypeGuid = {
     0x7E93C628,
@@ -33,17 +33,34 @@ InterfaceCreation::InterfaceCreation()
   CoCreateGuid(&interfaceCreationGuid_);
 }
 
+namespace {
+
+// The lists hold the contracts' pointers; the objects are the module's
+// implementations, destroyed through their own type.
+InterfaceImpl* OwnedInterface(Zel_List& interfaces, int position) {
+  return static_cast<InterfaceImpl*>(
+      static_cast<Interface*>(interfaces.GetItem(position)));
+}
+
+InterfaceCombinationImpl* OwnedCombination(Zel_List& combinations,
+                                           int position) {
+  return static_cast<InterfaceCombinationImpl*>(
+      static_cast<InterfaceCombination*>(combinations.GetItem(position)));
+}
+
+}  // namespace
+
 InterfaceCreation::~InterfaceCreation() { DestroyContents(); }
 
 void InterfaceCreation::DestroyContents() {
   // Combinations first: their release removes their instances from the
   // interfaces, which must still exist then.
   for (int position = 0; position < combinations_.GetItemCount(); ++position) {
-    delete static_cast<InterfaceCombination*>(combinations_.GetItem(position));
+    delete OwnedCombination(combinations_, position);
   }
   combinations_.ReleaseItems();
   for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
-    delete static_cast<Interface*>(interfaces_.GetItem(position));
+    delete OwnedInterface(interfaces_, position);
   }
   interfaces_.ReleaseItems();
 }
@@ -63,10 +80,10 @@ void InterfaceCreation::AddMetaData(ZelFileSaver& saver) {
 }
 
 InterfaceDef InterfaceCreation::CreateNewInterface() {
-  auto iface = std::make_unique<Interface>();
+  auto iface = std::make_unique<InterfaceImpl>();
   iface->Initialize();
   iface->SetInterfaceCreationGuid(interfaceCreationGuid_, this);
-  interfaces_.AddItemOrNULL(iface.get());
+  interfaces_.AddItemOrNULL(static_cast<Interface*>(iface.get()));
   return iface.release()->GetInterfaceDef();
 }
 
@@ -79,10 +96,11 @@ Interface* InterfaceCreation::GetInterface(int position) {
 }
 
 ClassDef InterfaceCreation::CreateNewInterfaceComb() {
-  auto combination = std::make_unique<InterfaceCombination>();
+  auto combination = std::make_unique<InterfaceCombinationImpl>();
   combination->Initialize();
   combination->SetInterfaceCreationGuid(interfaceCreationGuid_, this);
-  combinations_.AddItemOrNULL(combination.get());
+  combinations_.AddItemOrNULL(
+      static_cast<InterfaceCombination*>(combination.get()));
   return combination.release()->GetClassDef();
 }
 
@@ -100,7 +118,7 @@ void InterfaceCreation::CreateInstance(int position, ClassInstance* instance) {
 }
 
 void InterfaceCreation::RemoveInterface(int position) {
-  Interface* iface = GetInterface(position);
+  InterfaceImpl* iface = OwnedInterface(interfaces_, position);
   if (iface == nullptr) return;
   // The interface takes itself out of every combination that holds it,
   // this channel's and others', as it is destroyed.
@@ -109,7 +127,8 @@ void InterfaceCreation::RemoveInterface(int position) {
 }
 
 void InterfaceCreation::RemoveInterfaceCombination(int position) {
-  InterfaceCombination* combination = GetInterfaceComb(position);
+  InterfaceCombinationImpl* combination =
+      OwnedCombination(combinations_, position);
   if (combination == nullptr) return;
   delete combination;
   combinations_.SetItem(nullptr, position);

@@ -6,16 +6,18 @@
 #include <cstdint>
 #include <memory>
 
-#include "channel/InterfaceCreation.h"
-#include "channel/LoadBudget.h"
-#include "channel/StreamLists.h"
-#include "combination/InterfaceCombination.h"
-#include "host/EngineInterface.h"
-#include "host/InterfaceRegistry.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
-#include "host/Zel_ChannelGroup.h"
-#include "interface/Interface.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/InterfaceRegistry.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
+#include "brindle/Zel_ChannelGroup.h"
+#include "combination/InterfaceCombinationImpl.h"
+#include "core/LoadBudget.h"
+#include "core/StreamLists.h"
+#include "interface/InterfaceImpl.h"
+#include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceCombination.h"
+#include "interfacecreation/InterfaceCreation.h"
 
 bool InterfaceCreation::SaveChannel(ZelFileSaver& saver) {
   if (!Zel_Channel::SaveChannel(saver)) return false;
@@ -66,16 +68,19 @@ class NestingLevel {
   }
 };
 
-// Creates an interface or combination as the loader does and hands it to
-// its position before anything of it is read.
-template <typename Entry>
-Entry* CreateAt(Zel_List* list, int position, const GUID& channelGuid,
-                InterfaceCreation* channel) {
+// Creates an interface or combination (Entry, the module's implementation of
+// the Contract the list holds) as the loader does and hands it to its
+// position before anything of it is read.
+template <typename Contract, typename Entry>
+Contract* CreateAt(Zel_List* list, int position, const GUID& channelGuid,
+                   InterfaceCreation* channel) {
   auto entry = std::make_unique<Entry>();
   entry->Initialize();
   entry->SetInterfaceCreationGuid(channelGuid, channel);
-  list->SetItem(entry.get(), position);
-  return entry.release();
+  Contract* contract = entry.get();
+  list->SetItem(contract, position);
+  entry.release();
+  return contract;
 }
 
 }  // namespace
@@ -101,7 +106,8 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   for (int i = 0; i < interfaceCount; ++i) {
     if (LoadBudget::Exhausted()) return false;
     if (loader.GetInfoIfTag("ICIT")) {
-      CreateAt<Interface>(&interfaces_, i, interfaceCreationGuid_, this)
+      CreateAt<Interface, InterfaceImpl>(&interfaces_, i,
+                                         interfaceCreationGuid_, this)
           ->LoadInterface(&loader, group);
     } else if (!loader.GetInfoIfTag("ICNO")) {
       globalEngine->errorMessage("ERROR LoadInterface", loader.GetBuffer());
@@ -113,8 +119,9 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   for (int j = 0; j < combinationCount; ++j) {
     if (LoadBudget::Exhausted()) return false;
     if (loader.GetInfoIfTag("ICI2")) {
-      InterfaceCombination* combination = CreateAt<InterfaceCombination>(
-          &combinations_, j, interfaceCreationGuid_, this);
+      InterfaceCombination* combination =
+          CreateAt<InterfaceCombination, InterfaceCombinationImpl>(
+              &combinations_, j, interfaceCreationGuid_, this);
       if (group != nullptr && group->GetChannelGroupFileName() != nullptr &&
           registry_ != nullptr) {
         registry_->SetLoadingGroup(group->GetChannelGroupFileName(),

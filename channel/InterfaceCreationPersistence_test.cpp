@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "channel/InterfaceCreation.h"
-#include "combination/InterfaceCombination.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
-#include "host/Zel_ChannelGroup.h"
-#include "interface/Interface.h"
-#include "interface/InterfaceMember.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
+#include "brindle/Zel_ChannelGroup.h"
+#include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceCombination.h"
+#include "interfacecreation/InterfaceCreation.h"
+#include "interfacecreation/InterfaceMember.h"
 #include "testing/ModuleTest.h"
 #include "testing/StreamBuilder.h"
 

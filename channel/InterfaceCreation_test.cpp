@@ -1,10 +1,10 @@
-#include "channel/InterfaceCreation.h"
+#include "interfacecreation/InterfaceCreation.h"
 
 #include <gtest/gtest.h>
 
-#include "combination/InterfaceCombination.h"
-#include "host/Zel_ChannelGroup.h"
-#include "interface/Interface.h"
+#include "brindle/Zel_ChannelGroup.h"
+#include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceCombination.h"
 #include "testing/ModuleTest.h"
 
 namespace {

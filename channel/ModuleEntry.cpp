@@ -1,10 +1,10 @@
-#include "channel/ModuleEntry.h"
+#include "interfacecreation/ModuleEntry.h"
 
 #include <cstring>
 #include <new>
 
-#include "channel/InterfaceCreation.h"
-#include "host/ChannelType.h"
+#include "brindle/ChannelType.h"
+#include "interfacecreation/InterfaceCreation.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "channel/ModuleEntry.h"
+#include "interfacecreation/ModuleEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "channel/InterfaceCreation.h"
-#include "host/ChannelType.h"
+#include "brindle/ChannelType.h"
+#include "interfacecreation/InterfaceCreation.h"
 #include "testing/ModuleTest.h"
 
 namespace {

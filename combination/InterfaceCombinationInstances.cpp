@@ -2,15 +2,15 @@
 // per position the number of its instance of that interface.
 #include <memory>
 
-#include "combination/InterfaceCombination.h"
-#include "host/InterfaceRegistry.h"
-#include "interface/Interface.h"
+#include "brindle/InterfaceRegistry.h"
+#include "combination/InterfaceCombinationImpl.h"
+#include "interfacecreation/Interface.h"
 
-ClassInstanceInfo* InterfaceCombination::GetRecord(int instanceIndex) {
+ClassInstanceInfo* InterfaceCombinationImpl::GetRecord(int instanceIndex) {
   return static_cast<ClassInstanceInfo*>(instances_.GetItem(instanceIndex));
 }
 
-int InterfaceCombination::CreateInstance(ClassInstance* classInstance) {
+int InterfaceCombinationImpl::CreateInstance(ClassInstance* classInstance) {
   auto made = std::make_unique<ClassInstanceInfo>();
   made->skipSave_ = false;
   made->index_ = instances_.AddItemOrNULL(made.get());
@@ -27,9 +27,9 @@ int InterfaceCombination::CreateInstance(ClassInstance* classInstance) {
   return record->instanceNr_;
 }
 
-void InterfaceCombination::CreateInterfaceInstance(ClassInstanceInfo* info,
-                                                   int position,
-                                                   int instanceNr) {
+void InterfaceCombinationImpl::CreateInterfaceInstance(ClassInstanceInfo* info,
+                                                       int position,
+                                                       int instanceNr) {
   Interface* iface = GetInterface(position);
   if (iface == nullptr || info == nullptr) return;
   int interfaceInstanceNr = iface->GetNewInstance(
@@ -37,14 +37,14 @@ void InterfaceCombination::CreateInterfaceInstance(ClassInstanceInfo* info,
   info->SetInterfaceInstance(position, interfaceInstanceNr);
 }
 
-void InterfaceCombination::RemoveInterfaceInstance(ClassInstanceInfo* info,
-                                                   int position) {
+void InterfaceCombinationImpl::RemoveInterfaceInstance(ClassInstanceInfo* info,
+                                                       int position) {
   Interface* iface = GetInterface(position);
   if (iface == nullptr || info == nullptr) return;
   iface->RemoveInstance(info->GetInterfaceInstance(position));
 }
 
-void InterfaceCombination::RemoveInstance(int instanceIndex, bool flag) {
+void InterfaceCombinationImpl::RemoveInstance(int instanceIndex, bool flag) {
   ClassInstanceInfo* record = GetRecord(instanceIndex);
   if (record != nullptr) {
     for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
@@ -61,19 +61,19 @@ void InterfaceCombination::RemoveInstance(int instanceIndex, bool flag) {
   }
 }
 
-int InterfaceCombination::GetInterfaceInstanceNr(int position,
-                                                 int instanceIndex) {
+int InterfaceCombinationImpl::GetInterfaceInstanceNr(int position,
+                                                     int instanceIndex) {
   ClassInstanceInfo* record = GetRecord(instanceIndex);
   return record != nullptr ? record->GetInterfaceInstance(position) : -1;
 }
 
-int InterfaceCombination::GetInstanceInterfaceNr(int instanceIndex,
-                                                 int position) {
+int InterfaceCombinationImpl::GetInstanceInterfaceNr(int instanceIndex,
+                                                     int position) {
   return GetInterfaceInstanceNr(position, instanceIndex);
 }
 
-int InterfaceCombination::GetInterfaceInstanceNrById(int interfaceUniqueId,
-                                                     int instanceIndex) {
+int InterfaceCombinationImpl::GetInterfaceInstanceNrById(int interfaceUniqueId,
+                                                         int instanceIndex) {
   for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
     Interface* iface = GetInterface(position);
     if (iface != nullptr && iface->GetUniqueId() == interfaceUniqueId) {
@@ -83,7 +83,7 @@ int InterfaceCombination::GetInterfaceInstanceNrById(int interfaceUniqueId,
   return -1;
 }
 
-MemberInstance* InterfaceCombination::GetInstanceInterfaceMember(
+MemberInstance* InterfaceCombinationImpl::GetInstanceInterfaceMember(
     int interfaceUniqueId, int instanceIndex, int memberNr) {
   if (registry_ != nullptr) {
     registry_->NoteClassMemberAccess(interfaceUniqueId, instanceIndex,
@@ -101,13 +101,14 @@ MemberInstance* InterfaceCombination::GetInstanceInterfaceMember(
   return nullptr;
 }
 
-void InterfaceCombination::UpdateInstances(int position, int memberNr) {
+void InterfaceCombinationImpl::UpdateInstances(int position, int memberNr) {
   Interface* iface = GetInterface(position);
   if (iface != nullptr) iface->UpdateInstances(memberNr, uniqueId_);
 }
 
-void InterfaceCombination::UpdateInstance(int instanceIndex,
-                                          int interfaceUniqueId, int memberNr) {
+void InterfaceCombinationImpl::UpdateInstance(int instanceIndex,
+                                              int interfaceUniqueId,
+                                              int memberNr) {
   ClassInstanceInfo* record = GetRecord(instanceIndex);
   if (record == nullptr) return;
   for (int position = 0; position < interfaces_.GetItemCount(); ++position) {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "cache/InterfaceCacheLink.h"
-#include "combination/InterfaceCombination.h"
-#include "interface/Interface.h"
-#include "interface/InterfaceMember.h"
-#include "members/IItemValue.h"
-#include "members/MemberInstance.h"
+#include "interfacecreation/IItemValue.h"
+#include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceCacheLink.h"
+#include "interfacecreation/InterfaceCombination.h"
+#include "interfacecreation/InterfaceMember.h"
+#include "interfacecreation/MemberInstance.h"
 #include "testing/ModuleTest.h"
 
 namespace {

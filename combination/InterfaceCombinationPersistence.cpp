@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <memory>
 
-#include "channel/LoadBudget.h"
-#include "channel/StreamLists.h"
-#include "combination/InterfaceCombination.h"
-#include "host/ClassInstance.h"
-#include "host/EngineInterface.h"
-#include "host/InterfaceRegistry.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
-#include "interface/Interface.h"
-#include "interface/SignatureList.h"
+#include "brindle/ClassInstance.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/InterfaceRegistry.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
+#include "combination/InterfaceCombinationImpl.h"
+#include "core/LoadBudget.h"
+#include "core/SignatureList.h"
+#include "core/StreamLists.h"
+#include "interfacecreation/Interface.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ void WarnSavedDifferently(const char* className) {
 
 }  // namespace
 
-void InterfaceCombination::SaveInterfaceComb(ZelFileSaver* saver) {
+void InterfaceCombinationImpl::SaveInterfaceComb(ZelFileSaver* saver) {
   if (saver == nullptr) return;
   saver->SaveTaggedGuid("ICID", guid_);
   saver->SaveTaggedBool("ICPC", isPrivate_);
@@ -66,8 +66,8 @@ void InterfaceCombination::SaveInterfaceComb(ZelFileSaver* saver) {
   });
 }
 
-bool InterfaceCombination::LoadInterfaceComb(ZelFileLoader* loader,
-                                             Zel_ChannelGroup* group) {
+bool InterfaceCombinationImpl::LoadInterfaceComb(ZelFileLoader* loader,
+                                                 Zel_ChannelGroup* group) {
   if (loader == nullptr) return false;
   LoadBudget::Scope load(loader);
   // Without a stored GUID the fresh one of the constructor stays.
@@ -120,14 +120,15 @@ bool InterfaceCombination::LoadInterfaceComb(ZelFileLoader* loader,
   return !LoadBudget::Exhausted();
 }
 
-void InterfaceCombination::SaveInterfaceCombChannelData(ZelFileSaver* saver) {
+void InterfaceCombinationImpl::SaveInterfaceCombChannelData(
+    ZelFileSaver* saver) {
   if (saver == nullptr) return;
   SavePositions(saver, this, [saver](Interface* iface, int instanceNr) {
     iface->SaveInstanceChannelData(saver, instanceNr);
   });
 }
 
-void InterfaceCombination::LoadInterfaceCombChannelData(
+void InterfaceCombinationImpl::LoadInterfaceCombChannelData(
     ZelFileLoader* loader, Zel_ChannelGroup* group) {
   if (loader == nullptr) return;
   LoadBudget::Scope load(loader);
@@ -158,31 +159,31 @@ void InterfaceCombination::LoadInterfaceCombChannelData(
   }
 }
 
-void InterfaceCombination::SaveInstanceWithSignatures(ZelFileSaver* saver,
-                                                      int instanceIndex) {
+void InterfaceCombinationImpl::SaveInstanceWithSignatures(ZelFileSaver* saver,
+                                                          int instanceIndex) {
   SaveClassInstance(saver, instanceIndex, true);
 }
 
-bool InterfaceCombination::LoadInstanceWithSignatures(
+bool InterfaceCombinationImpl::LoadInstanceWithSignatures(
     ZelFileLoader* loader, ClassInstance* classInstance,
     Zel_ChannelGroup* group) {
   return LoadClassInstance(loader, classInstance, group, true);
 }
 
-void InterfaceCombination::SaveInstance(ZelFileSaver* saver,
-                                        int instanceIndex) {
+void InterfaceCombinationImpl::SaveInstance(ZelFileSaver* saver,
+                                            int instanceIndex) {
   SaveClassInstance(saver, instanceIndex, false);
 }
 
-bool InterfaceCombination::LoadInstance(ZelFileLoader* loader,
-                                        ClassInstance* classInstance,
-                                        Zel_ChannelGroup* group) {
+bool InterfaceCombinationImpl::LoadInstance(ZelFileLoader* loader,
+                                            ClassInstance* classInstance,
+                                            Zel_ChannelGroup* group) {
   return LoadClassInstance(loader, classInstance, group, false);
 }
 
-void InterfaceCombination::SaveClassInstance(ZelFileSaver* saver,
-                                             int instanceIndex,
-                                             bool withSignatures) {
+void InterfaceCombinationImpl::SaveClassInstance(ZelFileSaver* saver,
+                                                 int instanceIndex,
+                                                 bool withSignatures) {
   ClassInstanceInfo* record = GetRecord(instanceIndex);
   if (saver == nullptr || record == nullptr) return;
   if (record->skipSave_) {
@@ -210,10 +211,10 @@ void InterfaceCombination::SaveClassInstance(ZelFileSaver* saver,
   }
 }
 
-bool InterfaceCombination::LoadClassInstance(ZelFileLoader* loader,
-                                             ClassInstance* classInstance,
-                                             Zel_ChannelGroup* group,
-                                             bool withSignatures) {
+bool InterfaceCombinationImpl::LoadClassInstance(ZelFileLoader* loader,
+                                                 ClassInstance* classInstance,
+                                                 Zel_ChannelGroup* group,
+                                                 bool withSignatures) {
   if (loader == nullptr || classInstance == nullptr) return false;
   LoadBudget::Scope load(loader);
   if (classInstance->GetInstanceNr(-1) == -1) return false;

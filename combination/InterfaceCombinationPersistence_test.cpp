@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "channel/InterfaceCreation.h"
-#include "combination/InterfaceCombination.h"
-#include "host/HostChannelTypes.h"
-#include "interface/Interface.h"
-#include "interface/InterfaceMember.h"
-#include "members/IItemChannel.h"
-#include "members/IItemValue.h"
+#include "brindle/HostChannelTypes.h"
+#include "interfacecreation/IItemChannel.h"
+#include "interfacecreation/IItemValue.h"
+#include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceCombination.h"
+#include "interfacecreation/InterfaceCreation.h"
+#include "interfacecreation/InterfaceMember.h"
 #include "testing/ModuleTest.h"
 #include "testing/StreamBuilder.h"
 

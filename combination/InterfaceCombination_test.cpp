@@ -1,12 +1,12 @@
-#include "combination/InterfaceCombination.h"
+#include "combination/InterfaceCombinationImpl.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "interface/Interface.h"
-#include "interface/InterfaceMember.h"
+#include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceMember.h"
 #include "testing/ModuleTest.h"
 
 namespace {
@@ -35,8 +35,8 @@ class InterfaceCombinationTest : public ModuleTest {
 };
 
 TEST_F(InterfaceCombinationTest, NewCombinationStartsEmptyAndUnregistered) {
-  InterfaceCombination first;
-  InterfaceCombination second;
+  InterfaceCombinationImpl first;
+  InterfaceCombinationImpl second;
 
   EXPECT_STREQ(first.GetName(), "No Name");
   const char* name = first.GetName();

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "host/ClassInstance.h"
+#include "brindle/ClassInstance.h"
 
 class Interface;
 class InterfaceCombination;

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <memory>
 
-#include "channel/ModuleEntry.h"
-#include "host/EngineInterface.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
-#include "host/Zel_ChannelGroup.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
+#include "brindle/Zel_ChannelGroup.h"
+#include "interfacecreation/ModuleEntry.h"
 
 namespace fuzz {
 namespace {

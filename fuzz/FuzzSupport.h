@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Platform.h"
+#include "brindle/Platform.h"
 
 class Zel_ChannelGroup;
 
@@ -58,7 +58,7 @@ class FreshGuids {
   ~FreshGuids();
 
   // Whether the 16 bytes are one of the GUIDs made, as it is or in the
-  // scrambled "SAPR" form of a channel member's data (members/IItemChannel.h:
+  // scrambled "SAPR" form of a channel member's data (include/interfacecreation/IItemChannel.h:
   // byte i is XORed with the low byte of a sum that grows by one per byte).
   bool Holds(const char* sixteenBytes) const;
   bool empty() const { return made_.empty(); }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "members/IItemChannel.h"
+#include "interfacecreation/IItemChannel.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "brindle/Zel_ChannelGroup.h"
 #include "fuzz/FuzzSupport.h"
-#include "host/Zel_ChannelGroup.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include <cstring>
 #include <memory>
 
-#include "combination/InterfaceCombination.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
 #include "fuzz/FuzzProject.h"
 #include "fuzz/FuzzSupport.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
+#include "interfacecreation/InterfaceCombination.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/Platform.h"
-#include "host/ZelFileLoader.h"
+#include "brindle/Platform.h"
+#include "brindle/ZelFileLoader.h"
 
 namespace {
 

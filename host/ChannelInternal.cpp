@@ -1,7 +1,7 @@
-#include "host/ChannelInternal.h"
+#include "brindle/ChannelInternal.h"
 
-#include "host/Zel_Channel.h"
-#include "host/Zel_List.h"
+#include "brindle/Zel_Channel.h"
+#include "brindle/Zel_List.h"
 
 namespace {
 

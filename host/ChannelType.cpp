@@ -1,4 +1,4 @@
-#include "host/ChannelType.h"
+#include "brindle/ChannelType.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "host/ContextRenderCount.h"
+#include "brindle/ContextRenderCount.h"
 
-#include "host/TextField.h"
+#include "brindle/TextField.h"
 
 ContextRenderCount::ContextRenderCount() = default;
 

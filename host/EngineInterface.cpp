@@ -1,9 +1,9 @@
-#include "host/EngineInterface.h"
+#include "brindle/EngineInterface.h"
 
-#include "host/HostChannelTypes.h"
-#include "host/InterfaceRegistry.h"
-#include "host/Zel_Channel.h"
-#include "host/Zel_ChannelGroup.h"
+#include "brindle/HostChannelTypes.h"
+#include "brindle/InterfaceRegistry.h"
+#include "brindle/Zel_Channel.h"
+#include "brindle/Zel_ChannelGroup.h"
 
 // {060BCDDB-FC6B-4360-9E37-A7B42C6C4D23}
 const GUID kInterfaceRegistryServiceGuid = {

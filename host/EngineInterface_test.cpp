@@ -1,4 +1,4 @@
-#include "host/EngineInterface.h"
+#include "brindle/EngineInterface.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "host/HostChannelTypes.h"
-#include "host/InterfaceRegistry.h"
-#include "host/PluginManager.h"
-#include "host/Zel_Channel.h"
-#include "host/Zel_ChannelGroup.h"
-#include "host/Zel_TextChannel.h"
+#include "brindle/HostChannelTypes.h"
+#include "brindle/InterfaceRegistry.h"
+#include "brindle/PluginManager.h"
+#include "brindle/Zel_Channel.h"
+#include "brindle/Zel_ChannelGroup.h"
+#include "brindle/Zel_TextChannel.h"
 #include "testing/HostTest.h"
 
 namespace {

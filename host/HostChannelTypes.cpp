@@ -1,11 +1,11 @@
-#include "host/HostChannelTypes.h"
+#include "brindle/HostChannelTypes.h"
 
-#include "host/PluginManager.h"
-#include "host/TextField.h"
-#include "host/Zel_DataChannel.h"
-#include "host/Zel_SkipDataChannel.h"
-#include "host/Zel_SkipMarkerChannel.h"
-#include "host/Zel_TextChannel.h"
+#include "brindle/PluginManager.h"
+#include "brindle/TextField.h"
+#include "brindle/Zel_DataChannel.h"
+#include "brindle/Zel_SkipDataChannel.h"
+#include "brindle/Zel_SkipMarkerChannel.h"
+#include "brindle/Zel_TextChannel.h"
 
 // {6E6FB247-4627-4FBE-8973-48344F23881E}
 const GUID kTextChannelTypeGuid = {

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "host/HostChannelTypes.h"
-#include "host/Zel_DataChannel.h"
-#include "host/Zel_SkipDataChannel.h"
-#include "host/Zel_SkipMarkerChannel.h"
-#include "host/Zel_TextChannel.h"
+#include "brindle/HostChannelTypes.h"
+#include "brindle/Zel_DataChannel.h"
+#include "brindle/Zel_SkipDataChannel.h"
+#include "brindle/Zel_SkipMarkerChannel.h"
+#include "brindle/Zel_TextChannel.h"
 #include "testing/HostTest.h"
 #include "testing/StreamBuilder.h"
 

@@ -1,20 +1,10 @@
-#include "host/InterfaceRegistry.h"
+#include "brindle/InterfaceRegistry.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "combination/InterfaceCombination.h"
-#include "interface/Interface.h"
-
-// Interfaces and combinations are defined in the module, whose type
-// information the host library does not link against. The sanitizer's
-// dynamic-type check of a call needs that type information, so the few
-// functions that call through these objects go without it.
-#if defined(__GNUC__) || defined(__clang__)
-#define CALLS_INTO_MODULE __attribute__((no_sanitize("vptr")))
-#else
-#define CALLS_INTO_MODULE
-#endif
+#include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceCombination.h"
 
 InterfaceRegistry::InterfaceRegistry() = default;
 
@@ -155,8 +145,9 @@ void InterfaceRegistry::UnregisterClassInstance(int instanceNr, bool flag) {
   }
 }
 
-CALLS_INTO_MODULE void InterfaceRegistry::CreateCacheLink(
-    InterfaceDef def, InterfaceCacheLink* link, int memberNr) {
+void InterfaceRegistry::CreateCacheLink(InterfaceDef def,
+                                        InterfaceCacheLink* link,
+                                        int memberNr) {
   Count(kCreateCacheLink);
   if (link == nullptr) {
     return;
@@ -172,8 +163,7 @@ Interface* InterfaceRegistry::ResolveInterface(InterfaceDef* def) {
   return def != nullptr ? Resolve(*def) : nullptr;
 }
 
-CALLS_INTO_MODULE Interface* InterfaceRegistry::Resolve(
-    const InterfaceDef& def) {
+Interface* InterfaceRegistry::Resolve(const InterfaceDef& def) {
   const std::vector<int> ids =
       FindCandidates(Kind::kInterface, def.interfaceGuid);
   for (int id : ids) {
@@ -239,11 +229,11 @@ int InterfaceRegistry::GetRegisteredClassInstanceCount() const {
   return registeredClassInstances_;
 }
 
-CALLS_INTO_MODULE GUID InterfaceRegistry::CurrentInterfaceGuid(int id) const {
+GUID InterfaceRegistry::CurrentInterfaceGuid(int id) const {
   return interfaces_[static_cast<size_t>(id)]->GetInterfaceDef().interfaceGuid;
 }
 
-CALLS_INTO_MODULE GUID InterfaceRegistry::CurrentCombinationGuid(int id) const {
+GUID InterfaceRegistry::CurrentCombinationGuid(int id) const {
   return combinations_[static_cast<size_t>(id)]->GetClassDef().classGuid;
 }
 

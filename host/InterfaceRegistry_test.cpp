@@ -1,4 +1,4 @@
-#include "host/InterfaceRegistry.h"
+#include "brindle/InterfaceRegistry.h"
 
 #include <gtest/gtest.h>
 

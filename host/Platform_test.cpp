@@ -1,4 +1,4 @@
-#include "host/Platform.h"
+#include "brindle/Platform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "host/PluginManager.h"
+#include "brindle/PluginManager.h"
 
 #include <dlfcn.h>
 
-#include "host/Zel_Channel.h"
+#include "brindle/Zel_Channel.h"
 
 namespace {
 

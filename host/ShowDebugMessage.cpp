@@ -1,4 +1,4 @@
-#include "host/ShowDebugMessage.h"
+#include "brindle/ShowDebugMessage.h"
 
 #include <cstdio>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "host/ZelFileLoader.h"
+#include "brindle/ZelFileLoader.h"
 
 #include <gtest/gtest.h>
 

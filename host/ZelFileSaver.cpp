@@ -1,4 +1,4 @@
-#include "host/ZelFileSaver.h"
+#include "brindle/ZelFileSaver.h"
 
 #include <cerrno>
 #include <climits>

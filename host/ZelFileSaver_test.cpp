@@ -1,4 +1,4 @@
-#include "host/ZelFileSaver.h"
+#include "brindle/ZelFileSaver.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "host/ZelFileLoader.h"
-#include "host/Zel_Channel.h"
-#include "host/Zel_ChannelGroup.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/Zel_Channel.h"
+#include "brindle/Zel_ChannelGroup.h"
 #include "testing/HostTest.h"
 #include "testing/StreamBuilder.h"
 

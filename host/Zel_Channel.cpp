@@ -1,14 +1,14 @@
-#include "host/Zel_Channel.h"
+#include "brindle/Zel_Channel.h"
 
 #include <cstring>
 
-#include "host/ContextRenderCount.h"
-#include "host/EngineInterface.h"
-#include "host/Platform.h"
-#include "host/TextField.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
-#include "host/Zel_ChannelGroup.h"
+#include "brindle/ContextRenderCount.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/Platform.h"
+#include "brindle/TextField.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
+#include "brindle/Zel_ChannelGroup.h"
 
 namespace {
 

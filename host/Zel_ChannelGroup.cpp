@@ -1,15 +1,15 @@
-#include "host/Zel_ChannelGroup.h"
+#include "brindle/Zel_ChannelGroup.h"
 
 #include <cstdint>
 #include <limits>
 #include <vector>
 
-#include "host/ChannelType.h"
-#include "host/EngineInterface.h"
-#include "host/TextField.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
-#include "host/Zel_Channel.h"
+#include "brindle/ChannelType.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/TextField.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
+#include "brindle/Zel_Channel.h"
 
 namespace {
 

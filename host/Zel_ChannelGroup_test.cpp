@@ -1,16 +1,16 @@
-#include "host/Zel_ChannelGroup.h"
+#include "brindle/Zel_ChannelGroup.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "host/HostChannelTypes.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
-#include "host/Zel_DataChannel.h"
-#include "host/Zel_SkipDataChannel.h"
-#include "host/Zel_TextChannel.h"
+#include "brindle/HostChannelTypes.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
+#include "brindle/Zel_DataChannel.h"
+#include "brindle/Zel_SkipDataChannel.h"
+#include "brindle/Zel_TextChannel.h"
 #include "testing/HostTest.h"
 #include "testing/StreamBuilder.h"
 

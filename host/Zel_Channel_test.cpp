@@ -1,14 +1,14 @@
-#include "host/Zel_Channel.h"
+#include "brindle/Zel_Channel.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "host/ChannelInternal.h"
-#include "host/ContextRenderCount.h"
-#include "host/HostChannelTypes.h"
-#include "host/Zel_DataChannel.h"
-#include "host/Zel_List.h"
+#include "brindle/ChannelInternal.h"
+#include "brindle/ContextRenderCount.h"
+#include "brindle/HostChannelTypes.h"
+#include "brindle/Zel_DataChannel.h"
+#include "brindle/Zel_List.h"
 #include "testing/HostTest.h"
 #include "testing/StreamBuilder.h"
 

@@ -1,8 +1,8 @@
-#include "host/Zel_DataChannel.h"
+#include "brindle/Zel_DataChannel.h"
 
-#include "host/HostChannelTypes.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
+#include "brindle/HostChannelTypes.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
 
 Zel_DataChannel::Zel_DataChannel() {
   SetChannelTypeDescriptor(MakeHostChannelType("Data", kDataChannelTypeGuid));

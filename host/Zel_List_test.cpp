@@ -1,4 +1,4 @@
-#include "host/Zel_List.h"
+#include "brindle/Zel_List.h"
 
 #include <gtest/gtest.h>
 

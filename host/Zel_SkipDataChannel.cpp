@@ -1,6 +1,6 @@
-#include "host/Zel_SkipDataChannel.h"
+#include "brindle/Zel_SkipDataChannel.h"
 
-#include "host/HostChannelTypes.h"
+#include "brindle/HostChannelTypes.h"
 
 Zel_SkipDataChannel::Zel_SkipDataChannel() {
   SetChannelTypeDescriptor(

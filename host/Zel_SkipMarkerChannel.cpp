@@ -1,8 +1,8 @@
-#include "host/Zel_SkipMarkerChannel.h"
+#include "brindle/Zel_SkipMarkerChannel.h"
 
-#include "host/HostChannelTypes.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
+#include "brindle/HostChannelTypes.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
 
 Zel_SkipMarkerChannel::Zel_SkipMarkerChannel() {
   SetChannelTypeDescriptor(

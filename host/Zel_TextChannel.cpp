@@ -1,11 +1,11 @@
-#include "host/Zel_TextChannel.h"
+#include "brindle/Zel_TextChannel.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "host/HostChannelTypes.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
+#include "brindle/HostChannelTypes.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
 
 Zel_TextChannel::Zel_TextChannel() {
   SetChannelTypeDescriptor(MakeHostChannelType("Text", kTextChannelTypeGuid));

@@ -4,19 +4,19 @@
 #include <algorithm>
 #include <memory>
 
-#include "cache/InterfaceCacheLink.h"
-#include "cache/InterfaceMemberCacheManager.h"
-#include "channel/LoadBudget.h"
-#include "host/ChannelType.h"
-#include "host/EngineInterface.h"
-#include "host/Zel_Channel.h"
-#include "interface/InstanceInfo.h"
+#include "brindle/ChannelType.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/Zel_Channel.h"
+#include "core/LoadBudget.h"
 #include "interface/InstanceSharing.h"
-#include "interface/Interface.h"
-#include "interface/InterfaceMember.h"
-#include "interface/ItemTypes.h"
-#include "members/IItemChannel.h"
-#include "members/MemberInstance.h"
+#include "interface/InterfaceImpl.h"
+#include "interfacecreation/IItemChannel.h"
+#include "interfacecreation/InstanceInfo.h"
+#include "interfacecreation/InterfaceCacheLink.h"
+#include "interfacecreation/InterfaceMember.h"
+#include "interfacecreation/InterfaceMemberCacheManager.h"
+#include "interfacecreation/ItemTypes.h"
+#include "interfacecreation/MemberInstance.h"
 
 namespace {
 
@@ -52,18 +52,18 @@ class RecordUnderConstruction {
 
 }  // namespace
 
-InstanceInfo* Interface::GetInstanceInfo(int interfaceInstanceNr) {
+InstanceInfo* InterfaceImpl::GetInstanceInfo(int interfaceInstanceNr) {
   return static_cast<InstanceInfo*>(instances_.GetItem(interfaceInstanceNr));
 }
 
-void Interface::ForgetCachedValue(int memberNr, int classInstanceNr) {
+void InterfaceImpl::ForgetCachedValue(int memberNr, int classInstanceNr) {
   InterfaceMember* member = GetMember(memberNr);
   if (member != nullptr && member->GetMemberCacheManager() != nullptr) {
     member->GetMemberCacheManager()->InvalidateItem(classInstanceNr);
   }
 }
 
-void Interface::DestroyOwnedObject(InstanceInfo* info, int memberNr) {
+void InterfaceImpl::DestroyOwnedObject(InstanceInfo* info, int memberNr) {
   auto* object =
       static_cast<MemberInstance*>(info->memberInstances.GetItem(memberNr));
   if (object == nullptr) return;
@@ -85,7 +85,7 @@ void Interface::DestroyOwnedObject(InstanceInfo* info, int memberNr) {
   delete object;
 }
 
-InterfaceMember* Interface::AddNewMember(int itemType) {
+InterfaceMember* InterfaceImpl::AddNewMember(int itemType) {
   auto member = std::make_unique<InterfaceMember>();
   member->SetInterfacePointer(this);
   if (const ItemTypeInfo* info = FindItemType(itemType)) {
@@ -97,8 +97,8 @@ InterfaceMember* Interface::AddNewMember(int itemType) {
   return member.release();
 }
 
-int Interface::GetNewInstance(int ownerId, int templateInstanceNr,
-                              int classInstanceNr) {
+int InterfaceImpl::GetNewInstance(int ownerId, int templateInstanceNr,
+                                  int classInstanceNr) {
   if (ownerId != kNoOwner && templateInstanceNr < 0) return -1;
   // A record made for a load is charged to it: its two lists hold an entry
   // per member. A load out of budget makes none.
@@ -122,8 +122,8 @@ int Interface::GetNewInstance(int ownerId, int templateInstanceNr,
   return info->interfaceInstanceNr;
 }
 
-void Interface::AddItemInstanceToInstanceInfo(InstanceInfo* info,
-                                              int memberNr) {
+void InterfaceImpl::AddItemInstanceToInstanceInfo(InstanceInfo* info,
+                                                  int memberNr) {
   // Numbers outside the member list would only grow the record's lists.
   if (info == nullptr || memberNr < 0 || memberNr >= GetMemberCount()) return;
   InterfaceMember* member = GetMember(memberNr);
@@ -206,7 +206,8 @@ void Interface::AddItemInstanceToInstanceInfo(InstanceInfo* info,
   copy.release();
 }
 
-void Interface::ReleaseMemberInstanceInfo(InstanceInfo* info, int memberNr) {
+void InterfaceImpl::ReleaseMemberInstanceInfo(InstanceInfo* info,
+                                              int memberNr) {
   if (info == nullptr) return;
   ForgetCachedValue(memberNr, info->classInstanceNr);
   if (GetOwnershipCode(*info, memberNr) == kOwnershipOwned) {
@@ -214,14 +215,14 @@ void Interface::ReleaseMemberInstanceInfo(InstanceInfo* info, int memberNr) {
   }
 }
 
-void Interface::UpdateInstance(int interfaceInstanceNr, int memberNr) {
+void InterfaceImpl::UpdateInstance(int interfaceInstanceNr, int memberNr) {
   InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
   if (info == nullptr) return;
   ReleaseMemberInstanceInfo(info, memberNr);
   AddItemInstanceToInstanceInfo(info, memberNr);
 }
 
-void Interface::UpdateInstances(int memberNr, int ownerId) {
+void InterfaceImpl::UpdateInstances(int memberNr, int ownerId) {
   if (memberNr < 0 || memberNr >= GetMemberCount()) return;
   for (int nr = 0; nr < instances_.GetItemCount(); ++nr) {
     InstanceInfo* info = GetInstanceInfo(nr);
@@ -231,7 +232,7 @@ void Interface::UpdateInstances(int memberNr, int ownerId) {
   }
 }
 
-void Interface::RemoveInstance(int interfaceInstanceNr) {
+void InterfaceImpl::RemoveInstance(int interfaceInstanceNr) {
   InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
   if (info != nullptr) {
     // Entries past the member list cannot be owned, but walking them too
@@ -250,7 +251,7 @@ void Interface::RemoveInstance(int interfaceInstanceNr) {
   }
 }
 
-void Interface::RemoveItem(int memberNr) {
+void InterfaceImpl::RemoveItem(int memberNr) {
   InterfaceMember* member = GetMember(memberNr);
   if (member != nullptr) {
     // The links lose the member's cache with it; they leave the list too,
@@ -277,14 +278,14 @@ void Interface::RemoveItem(int memberNr) {
   }
 }
 
-MemberInstance* Interface::GetInstanceInterfaceMember(int interfaceInstanceNr,
-                                                      int memberNr) {
+MemberInstance* InterfaceImpl::GetInstanceInterfaceMember(
+    int interfaceInstanceNr, int memberNr) {
   InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
   if (info == nullptr) return nullptr;
   return static_cast<MemberInstance*>(info->memberInstances.GetItem(memberNr));
 }
 
-void Interface::CreateCacheLink(InterfaceCacheLink* link, int memberNr) {
+void InterfaceImpl::CreateCacheLink(InterfaceCacheLink* link, int memberNr) {
   if (link == nullptr) return;
   InterfaceMember* member = GetMember(memberNr);
   if (member == nullptr) return;
@@ -295,7 +296,7 @@ void Interface::CreateCacheLink(InterfaceCacheLink* link, int memberNr) {
   link->SetCacheManager(member->GetMemberCacheManager());
 }
 
-void Interface::ReleaseCacheLink(InterfaceCacheLink* link) {
+void InterfaceImpl::ReleaseCacheLink(InterfaceCacheLink* link) {
   if (link == nullptr || link->GetIndex() == -1) return;
   // Only the link standing at its index is let go: a link attached to
   // another interface keeps its place there, and a stale index clears no
@@ -305,7 +306,7 @@ void Interface::ReleaseCacheLink(InterfaceCacheLink* link) {
   link->SetCacheManager(nullptr);
 }
 
-void Interface::DoDependencyInit(Zel_List* dependencies) {
+void InterfaceImpl::DoDependencyInit(Zel_List* dependencies) {
   if (globalEngine == nullptr) return;
   for (int memberNr = 0; memberNr < GetMemberCount(); ++memberNr) {
     InterfaceMember* member = GetMember(memberNr);

@@ -4,17 +4,17 @@
 #include <string>
 #include <typeinfo>
 
-#include "cache/InterfaceCacheLink.h"
-#include "host/HostChannelTypes.h"
-#include "host/Zel_Channel.h"
-#include "interface/InstanceInfo.h"
-#include "interface/Interface.h"
-#include "interface/InterfaceMember.h"
-#include "interface/ItemTypes.h"
-#include "members/IItemChannel.h"
-#include "members/IItemText.h"
-#include "members/IItemValue.h"
-#include "members/IItemVector.h"
+#include "brindle/HostChannelTypes.h"
+#include "brindle/Zel_Channel.h"
+#include "interfacecreation/IItemChannel.h"
+#include "interfacecreation/IItemText.h"
+#include "interfacecreation/IItemValue.h"
+#include "interfacecreation/IItemVector.h"
+#include "interfacecreation/InstanceInfo.h"
+#include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceCacheLink.h"
+#include "interfacecreation/InterfaceMember.h"
+#include "interfacecreation/ItemTypes.h"
 #include "testing/ModuleTest.h"
 
 namespace {

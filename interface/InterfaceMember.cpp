@@ -1,16 +1,16 @@
-#include "interface/InterfaceMember.h"
+#include "interfacecreation/InterfaceMember.h"
 
-#include "cache/InterfaceMemberCacheManager.h"
-#include "channel/InterfaceCreation.h"
-#include "host/EngineInterface.h"
-#include "interface/Interface.h"
-#include "interface/NameField.h"
-#include "members/IItemChannel.h"
-#include "members/IItemFunction.h"
-#include "members/IItemMatrix.h"
-#include "members/IItemText.h"
-#include "members/IItemValue.h"
-#include "members/IItemVector.h"
+#include "brindle/EngineInterface.h"
+#include "core/NameField.h"
+#include "interfacecreation/IItemChannel.h"
+#include "interfacecreation/IItemFunction.h"
+#include "interfacecreation/IItemMatrix.h"
+#include "interfacecreation/IItemText.h"
+#include "interfacecreation/IItemValue.h"
+#include "interfacecreation/IItemVector.h"
+#include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceCreation.h"
+#include "interfacecreation/InterfaceMemberCacheManager.h"
 
 InterfaceMember::InterfaceMember()
     : internalInstance_(nullptr),

@@ -3,13 +3,13 @@
 // channel data (only for channel members).
 #include <cstdint>
 
-#include "host/EngineInterface.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
-#include "interface/InterfaceMember.h"
-#include "interface/NameField.h"
-#include "members/IItemChannel.h"
-#include "members/MemberInstance.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
+#include "core/NameField.h"
+#include "interfacecreation/IItemChannel.h"
+#include "interfacecreation/InterfaceMember.h"
+#include "interfacecreation/MemberInstance.h"
 
 namespace {
 

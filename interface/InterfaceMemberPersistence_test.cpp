@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "host/HostChannelTypes.h"
-#include "interface/Interface.h"
-#include "interface/InterfaceMember.h"
-#include "interface/ItemTypes.h"
-#include "members/IItemChannel.h"
-#include "members/MemberInstance.h"
+#include "brindle/HostChannelTypes.h"
+#include "interfacecreation/IItemChannel.h"
+#include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceMember.h"
+#include "interfacecreation/ItemTypes.h"
+#include "interfacecreation/MemberInstance.h"
 #include "testing/ModuleTest.h"
 #include "testing/StreamBuilder.h"
 

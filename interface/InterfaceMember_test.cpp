@@ -1,18 +1,19 @@
-#include "interface/InterfaceMember.h"
+#include "interfacecreation/InterfaceMember.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <typeinfo>
 
-#include "cache/InterfaceMemberCacheManager.h"
-#include "interface/ItemTypes.h"
-#include "members/IItemChannel.h"
-#include "members/IItemFunction.h"
-#include "members/IItemMatrix.h"
-#include "members/IItemText.h"
-#include "members/IItemValue.h"
-#include "members/IItemVector.h"
+#include "interface/InterfaceImpl.h"
+#include "interfacecreation/IItemChannel.h"
+#include "interfacecreation/IItemFunction.h"
+#include "interfacecreation/IItemMatrix.h"
+#include "interfacecreation/IItemText.h"
+#include "interfacecreation/IItemValue.h"
+#include "interfacecreation/IItemVector.h"
+#include "interfacecreation/InterfaceMemberCacheManager.h"
+#include "interfacecreation/ItemTypes.h"
 #include "testing/ModuleTest.h"
 
 namespace {
@@ -100,11 +101,11 @@ TEST_F(InterfaceMemberTest, SetClassTypeReplacesTheValueObject) {
 }
 
 TEST_F(InterfaceMemberTest, SetClassTypeWithoutAGroupReportsAndMakesNothing) {
-  Interface unowned;  // never given to a channel
+  InterfaceImpl unowned;  // never given to a channel
   InterfaceCreation* channelOutsideGroups = static_cast<InterfaceCreation*>(
       engine()->CreateChannelOfType(kInterfaceCreationTypeGuid, 0, 0));
   ASSERT_NE(channelOutsideGroups, nullptr);
-  Interface ownedOutsideGroups;
+  InterfaceImpl ownedOutsideGroups;
   ownedOutsideGroups.SetInterfaceCreationGuid(GUID{}, channelOutsideGroups);
 
   Interface* places[] = {nullptr, &unowned, &ownedOutsideGroups};

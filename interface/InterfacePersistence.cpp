@@ -4,19 +4,19 @@
 #include <cstdint>
 #include <memory>
 
-#include "channel/StreamLists.h"
-#include "combination/CombinationDirectory.h"
-#include "host/EngineInterface.h"
-#include "host/InterfaceRegistry.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
-#include "interface/InstanceInfo.h"
-#include "interface/Interface.h"
-#include "interface/InterfaceMember.h"
-#include "interface/SignatureList.h"
-#include "members/IItemChannel.h"
-#include "members/IItemValue.h"
-#include "members/MemberInstance.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/InterfaceRegistry.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
+#include "core/CombinationDirectory.h"
+#include "core/SignatureList.h"
+#include "core/StreamLists.h"
+#include "interface/InterfaceImpl.h"
+#include "interfacecreation/IItemChannel.h"
+#include "interfacecreation/IItemValue.h"
+#include "interfacecreation/InstanceInfo.h"
+#include "interfacecreation/InterfaceMember.h"
+#include "interfacecreation/MemberInstance.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ bool OwnsObject(InstanceInfo* info, int memberNr) {
 
 }  // namespace
 
-void Interface::SaveInterface(ZelFileSaver* saver) {
+void InterfaceImpl::SaveInterface(ZelFileSaver* saver) {
   if (saver == nullptr) return;
   saver->SaveTaggedGuid("INID", guid_);
   saver->SaveTaggedBool("INPI", isPrivate_);
@@ -106,7 +106,8 @@ void Interface::SaveInterface(ZelFileSaver* saver) {
                                    });
 }
 
-void Interface::LoadInterface(ZelFileLoader* loader, Zel_ChannelGroup* group) {
+void InterfaceImpl::LoadInterface(ZelFileLoader* loader,
+                                  Zel_ChannelGroup* group) {
   if (loader == nullptr) return;
   Interface* clash = nullptr;
   GUID storedGuid = {};
@@ -169,8 +170,8 @@ void Interface::LoadInterface(ZelFileLoader* loader, Zel_ChannelGroup* group) {
   }
 }
 
-void Interface::SaveInterfaceSignature(ZelFileSaver* saver,
-                                       bool skipFunctions) {
+void InterfaceImpl::SaveInterfaceSignature(ZelFileSaver* saver,
+                                           bool skipFunctions) {
   if (saver == nullptr) return;
   const int count = members_.GetItemCount();
   saver->SaveTaggedInt32("INIC", count);
@@ -187,8 +188,8 @@ void Interface::SaveInterfaceSignature(ZelFileSaver* saver,
   }
 }
 
-Zel_List* Interface::LoadInterfaceSignature(ZelFileLoader* loader,
-                                            Zel_ChannelGroup* group) {
+Zel_List* InterfaceImpl::LoadInterfaceSignature(ZelFileLoader* loader,
+                                                Zel_ChannelGroup* group) {
   SignatureList signature(this);
   if (loader == nullptr) return signature.Release();
   int count = 0;
@@ -212,7 +213,7 @@ Zel_List* Interface::LoadInterfaceSignature(ZelFileLoader* loader,
   return signature.Release();
 }
 
-void Interface::ReleaseSignature(Zel_List* signature) {
+void InterfaceImpl::ReleaseSignature(Zel_List* signature) {
   if (signature == nullptr) return;
   for (int i = 0; i < signature->GetItemCount(); ++i) {
     delete SignatureEntry(signature, i);
@@ -221,15 +222,15 @@ void Interface::ReleaseSignature(Zel_List* signature) {
   delete signature;
 }
 
-void Interface::SaveInterfaceChannelData(ZelFileSaver* saver) {
+void InterfaceImpl::SaveInterfaceChannelData(ZelFileSaver* saver) {
   if (saver == nullptr) return;
   SaveListEntries<InterfaceMember>(
       saver, members_, "INIT", "INNO",
       [saver](InterfaceMember* member) { member->SaveChannelData(saver); });
 }
 
-void Interface::LoadInterfaceChannelData(ZelFileLoader* loader,
-                                         Zel_ChannelGroup* group) {
+void InterfaceImpl::LoadInterfaceChannelData(ZelFileLoader* loader,
+                                             Zel_ChannelGroup* group) {
   if (loader == nullptr) return;
   for (int i = 0; i < members_.GetItemCount(); ++i) {
     if (loader->GetInfoIfTag("INIT")) {
@@ -241,8 +242,8 @@ void Interface::LoadInterfaceChannelData(ZelFileLoader* loader,
   }
 }
 
-void Interface::SaveInstance(ZelFileSaver* saver, int interfaceInstanceNr,
-                             bool skipFunctions) {
+void InterfaceImpl::SaveInstance(ZelFileSaver* saver, int interfaceInstanceNr,
+                                 bool skipFunctions) {
   InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
   if (saver == nullptr || info == nullptr) return;
   for (int m = 0; m < info->memberInstances.GetItemCount(); ++m) {
@@ -258,8 +259,8 @@ void Interface::SaveInstance(ZelFileSaver* saver, int interfaceInstanceNr,
   }
 }
 
-bool Interface::LoadInstance(ZelFileLoader* loader, int interfaceInstanceNr,
-                             Zel_ChannelGroup* group, Zel_List* signature) {
+bool InterfaceImpl::LoadInstance(ZelFileLoader* loader, int interfaceInstanceNr,
+                                 Zel_ChannelGroup* group, Zel_List* signature) {
   InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
   if (loader == nullptr || info == nullptr) return true;
 
@@ -322,8 +323,8 @@ bool Interface::LoadInstance(ZelFileLoader* loader, int interfaceInstanceNr,
   return allFit;
 }
 
-void Interface::SaveInstanceChannelData(ZelFileSaver* saver,
-                                        int interfaceInstanceNr) {
+void InterfaceImpl::SaveInstanceChannelData(ZelFileSaver* saver,
+                                            int interfaceInstanceNr) {
   InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
   if (saver == nullptr || info == nullptr) return;
   for (int m = 0; m < info->memberInstances.GetItemCount(); ++m) {
@@ -342,10 +343,10 @@ void Interface::SaveInstanceChannelData(ZelFileSaver* saver,
   }
 }
 
-bool Interface::LoadInstanceChannelData(ZelFileLoader* loader,
-                                        int interfaceInstanceNr,
-                                        Zel_ChannelGroup* group,
-                                        Zel_List* signature) {
+bool InterfaceImpl::LoadInstanceChannelData(ZelFileLoader* loader,
+                                            int interfaceInstanceNr,
+                                            Zel_ChannelGroup* group,
+                                            Zel_List* signature) {
   InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
   if (loader == nullptr || info == nullptr) return true;
 

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "host/HostChannelTypes.h"
-#include "interface/InstanceInfo.h"
-#include "interface/Interface.h"
-#include "interface/InterfaceMember.h"
-#include "interface/ItemTypes.h"
-#include "members/IItemChannel.h"
-#include "members/IItemValue.h"
-#include "members/IItemVector.h"
+#include "brindle/HostChannelTypes.h"
+#include "interfacecreation/IItemChannel.h"
+#include "interfacecreation/IItemValue.h"
+#include "interfacecreation/IItemVector.h"
+#include "interfacecreation/InstanceInfo.h"
+#include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceMember.h"
+#include "interfacecreation/ItemTypes.h"
 #include "testing/ModuleTest.h"
 #include "testing/StreamBuilder.h"
 

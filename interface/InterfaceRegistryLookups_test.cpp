@@ -2,8 +2,8 @@
 // when it loads, possibly long after later interfaces were registered.
 #include <gtest/gtest.h>
 
-#include "host/InterfaceRegistry.h"
-#include "interface/Interface.h"
+#include "brindle/InterfaceRegistry.h"
+#include "interfacecreation/Interface.h"
 #include "testing/ModuleTest.h"
 #include "testing/StreamBuilder.h"
 

@@ -1,12 +1,12 @@
-#include "interface/Interface.h"
+#include "interface/InterfaceImpl.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "interface/InterfaceMember.h"
-#include "interface/ItemTypes.h"
+#include "interfacecreation/InterfaceMember.h"
+#include "interfacecreation/ItemTypes.h"
 #include "testing/ModuleTest.h"
 
 namespace {
@@ -14,8 +14,8 @@ namespace {
 using InterfaceTest = ModuleTest;
 
 TEST_F(InterfaceTest, FreshInterfaceHasDefaults) {
-  Interface first;
-  Interface second;
+  InterfaceImpl first;
+  InterfaceImpl second;
   EXPECT_STREQ(first.GetName(), "No Name");
   EXPECT_EQ(first.GetUniqueId(), -1);
   EXPECT_EQ(first.GetMemberCount(), 0);
@@ -33,13 +33,13 @@ TEST_F(InterfaceTest, SetNameKeepsAtMost78Characters) {
     size_t kept;
   } cases[] = {{0, 0}, {78, 78}, {79, 78}, {100, 78}};
   for (const Case& c : cases) {
-    Interface iface;
+    InterfaceImpl iface;
     const std::string text(c.length, 'n');
     iface.SetName(text.c_str());
     EXPECT_EQ(std::string(iface.GetName()), text.substr(0, c.kept))
         << "length " << c.length;
   }
-  Interface iface;
+  InterfaceImpl iface;
   iface.SetName("Kept");
   iface.SetName(nullptr);
   EXPECT_STREQ(iface.GetName(), "Kept");

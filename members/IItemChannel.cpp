@@ -1,19 +1,19 @@
-#include "members/IItemChannel.h"
+#include "interfacecreation/IItemChannel.h"
 
 #include <cassert>
 #include <climits>
 #include <memory>
 
-#include "channel/LoadBudget.h"
+#include "core/LoadBudget.h"
 
-#include "host/EngineInterface.h"
-#include "host/HostChannelTypes.h"
-#include "host/PluginManager.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
-#include "host/Zel_Channel.h"
-#include "host/Zel_ChannelGroup.h"
-#include "host/Zel_SkipMarkerChannel.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/HostChannelTypes.h"
+#include "brindle/PluginManager.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
+#include "brindle/Zel_Channel.h"
+#include "brindle/Zel_ChannelGroup.h"
+#include "brindle/Zel_SkipMarkerChannel.h"
 
 void ScrambleChannelData(char* bytes, uint32_t size) {
   if (bytes == nullptr) return;

@@ -1,15 +1,15 @@
 // The channel member: its type GUID forms, the four forms of its channel
 // data, damaged scrambled data, and clones filled through one serialisation
 // per engine update count.
-#include "members/IItemChannel.h"
+#include "interfacecreation/IItemChannel.h"
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "host/HostChannelTypes.h"
-#include "host/Zel_DataChannel.h"
-#include "host/Zel_SkipMarkerChannel.h"
+#include "brindle/HostChannelTypes.h"
+#include "brindle/Zel_DataChannel.h"
+#include "brindle/Zel_SkipMarkerChannel.h"
 #include "testing/ModuleTest.h"
 
 namespace {

@@ -1,19 +1,19 @@
-#include "members/IItemFunction.h"
+#include "interfacecreation/IItemFunction.h"
 
 #include <cctype>
 #include <cstring>
 #include <memory>
 
-#include "channel/LoadBudget.h"
-#include "channel/ModuleServices.h"
-#include "channel/StreamLists.h"
-#include "host/ContextRenderCount.h"
-#include "host/EngineInterface.h"
-#include "host/InterfaceRegistry.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
-#include "host/Zel_Channel.h"
-#include "host/Zel_ChannelGroup.h"
+#include "brindle/ContextRenderCount.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/InterfaceRegistry.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
+#include "brindle/Zel_Channel.h"
+#include "brindle/Zel_ChannelGroup.h"
+#include "core/LoadBudget.h"
+#include "core/ModuleServices.h"
+#include "core/StreamLists.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The function member: finding its public channel by pool and channel name,
 // keeping the binding, its numbered parameters and its data form.
-#include "members/IItemFunction.h"
+#include "interfacecreation/IItemFunction.h"
 
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "host/Zel_Channel.h"
+#include "brindle/Zel_Channel.h"
 #include "testing/ModuleTest.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "members/IItemMatrix.h"
+#include "interfacecreation/IItemMatrix.h"
 
 #include <memory>
 
-#include "channel/LoadBudget.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
+#include "core/LoadBudget.h"
 
 IItemMatrix::IItemMatrix() {
   matrix_.elements[0] = 1.0f;

@@ -1,14 +1,14 @@
-#include "members/IItemText.h"
+#include "interfacecreation/IItemText.h"
 
 #include <cstring>
 #include <memory>
 
-#include "channel/LoadBudget.h"
-#include "host/EngineInterface.h"
-#include "host/HostChannelTypes.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
-#include "host/Zel_TextChannel.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/HostChannelTypes.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
+#include "brindle/Zel_TextChannel.h"
+#include "core/LoadBudget.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The text member forwards to a text channel of its own; without one it
 // answers zero and stores only its flag.
-#include "members/IItemText.h"
+#include "interfacecreation/IItemText.h"
 
 #include <memory>
 
-#include "host/HostChannelTypes.h"
-#include "host/PluginManager.h"
-#include "host/Zel_TextChannel.h"
+#include "brindle/HostChannelTypes.h"
+#include "brindle/PluginManager.h"
+#include "brindle/Zel_TextChannel.h"
 #include "testing/ModuleTest.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "members/IItemValue.h"
+#include "interfacecreation/IItemValue.h"
 
 #include <memory>
 
-#include "channel/LoadBudget.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
+#include "core/LoadBudget.h"
 
 IItemValue::IItemValue() : value_(0.0f) {}
 

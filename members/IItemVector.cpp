@@ -1,10 +1,10 @@
-#include "members/IItemVector.h"
+#include "interfacecreation/IItemVector.h"
 
 #include <memory>
 
-#include "channel/LoadBudget.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
+#include "core/LoadBudget.h"
 
 IItemVector::IItemVector() = default;
 

@@ -1,6 +1,6 @@
 // The vector member's raw stored form and the tagged alternative its reader
 // also takes.
-#include "members/IItemVector.h"
+#include "interfacecreation/IItemVector.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
-#include "members/MemberInstance.h"
+#include "interfacecreation/MemberInstance.h"
 
 #include <typeinfo>
 
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Behaviour every member kind shares: both persisted forms round trip, the
 // overloaded block comes first, clones hold the value but not the flag, and
 // a cut data form is read without reading past its end.
-#include "members/MemberInstance.h"
+#include "interfacecreation/MemberInstance.h"
 
 #include <functional>
 #include <memory>
@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "host/HostChannelTypes.h"
-#include "host/Zel_DataChannel.h"
-#include "members/IItemChannel.h"
-#include "members/IItemFunction.h"
-#include "members/IItemMatrix.h"
-#include "members/IItemText.h"
-#include "members/IItemValue.h"
-#include "members/IItemVector.h"
+#include "brindle/HostChannelTypes.h"
+#include "brindle/Zel_DataChannel.h"
+#include "interfacecreation/IItemChannel.h"
+#include "interfacecreation/IItemFunction.h"
+#include "interfacecreation/IItemMatrix.h"
+#include "interfacecreation/IItemText.h"
+#include "interfacecreation/IItemValue.h"
+#include "interfacecreation/IItemVector.h"
 #include "testing/ModuleTest.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "host/Zel_ChannelGroup.h"
+#include "brindle/Zel_ChannelGroup.h"
 
 void HostTest::SetUp() { EngineInterface::StartGlobalEngine(); }
 

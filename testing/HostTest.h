@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "host/EngineInterface.h"
-#include "host/InterfaceRegistry.h"
-#include "host/ShowDebugMessage.h"
-#include "host/Zel_ChannelGroup.h"
-#include "host/Zel_List.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/InterfaceRegistry.h"
+#include "brindle/ShowDebugMessage.h"
+#include "brindle/Zel_ChannelGroup.h"
+#include "brindle/Zel_List.h"
 
 class HostTest : public ::testing::Test {
  protected:

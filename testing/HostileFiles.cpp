@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "channel/InterfaceCreation.h"
-#include "host/HostChannelTypes.h"
-#include "members/IItemChannel.h"
+#include "brindle/HostChannelTypes.h"
+#include "interfacecreation/IItemChannel.h"
+#include "interfacecreation/InterfaceCreation.h"
 
 namespace {
 

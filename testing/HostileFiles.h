@@ -11,7 +11,7 @@
 
 #include <cstddef>
 
-#include "host/Platform.h"
+#include "brindle/Platform.h"
 #include "testing/StreamBuilder.h"
 
 class HostileFiles {

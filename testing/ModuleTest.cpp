@@ -1,7 +1,7 @@
 #include "testing/ModuleTest.h"
 
-#include "channel/ModuleEntry.h"
-#include "host/Zel_Channel.h"
+#include "brindle/Zel_Channel.h"
+#include "interfacecreation/ModuleEntry.h"
 
 void ModuleTest::SetUp() {
   HostTest::SetUp();

@@ -5,9 +5,9 @@
 #ifndef BRINDLE_TESTING_MODULETEST_H_
 #define BRINDLE_TESTING_MODULETEST_H_
 
-#include "channel/InterfaceCreation.h"
-#include "host/ClassInstance.h"
-#include "interface/Interface.h"
+#include "brindle/ClassInstance.h"
+#include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceCreation.h"
 #include "testing/HostTest.h"
 #include "testing/StreamBuilder.h"
 

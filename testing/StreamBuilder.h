@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/Platform.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
+#include "brindle/Platform.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
 
 using Bytes = std::vector<char>;
 

@@ -1,9 +1,9 @@
 #include "tools/Check.h"
 
-#include "host/EngineInterface.h"
-#include "host/ShowDebugMessage.h"
-#include "host/Zel_Channel.h"
-#include "host/Zel_ChannelGroup.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/ShowDebugMessage.h"
+#include "brindle/Zel_Channel.h"
+#include "brindle/Zel_ChannelGroup.h"
 #include "tools/Describe.h"
 #include "tools/Host.h"
 

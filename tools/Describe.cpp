@@ -3,19 +3,19 @@
 #include <cstdio>
 #include <cstring>
 
-#include "channel/InterfaceCreation.h"
-#include "host/EngineInterface.h"
-#include "host/HostChannelTypes.h"
-#include "host/PluginManager.h"
-#include "host/Zel_Channel.h"
-#include "host/Zel_DataChannel.h"
-#include "interface/ItemTypes.h"
-#include "members/IItemChannel.h"
-#include "members/IItemFunction.h"
-#include "members/IItemMatrix.h"
-#include "members/IItemText.h"
-#include "members/IItemValue.h"
-#include "members/IItemVector.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/HostChannelTypes.h"
+#include "brindle/PluginManager.h"
+#include "brindle/Zel_Channel.h"
+#include "brindle/Zel_DataChannel.h"
+#include "interfacecreation/IItemChannel.h"
+#include "interfacecreation/IItemFunction.h"
+#include "interfacecreation/IItemMatrix.h"
+#include "interfacecreation/IItemText.h"
+#include "interfacecreation/IItemValue.h"
+#include "interfacecreation/IItemVector.h"
+#include "interfacecreation/InterfaceCreation.h"
+#include "interfacecreation/ItemTypes.h"
 
 std::string ItemTypeName(int itemType) {
   const ItemTypeInfo* info = FindItemType(itemType);

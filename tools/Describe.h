@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/Platform.h"
+#include "brindle/Platform.h"
 
 class MemberInstance;
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/EngineInterface.h"
-#include "host/Zel_ChannelGroup.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/Zel_ChannelGroup.h"
 
 namespace {
 

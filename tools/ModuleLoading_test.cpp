@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "channel/InterfaceCreation.h"
-#include "host/EngineInterface.h"
-#include "host/PluginManager.h"
-#include "host/ZelFileLoader.h"
-#include "host/ZelFileSaver.h"
-#include "host/Zel_ChannelGroup.h"
-#include "interface/Interface.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/PluginManager.h"
+#include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
+#include "brindle/Zel_ChannelGroup.h"
+#include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceCreation.h"
 
 namespace {
 

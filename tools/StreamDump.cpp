@@ -9,13 +9,13 @@
 #include <iterator>
 #include <optional>
 
-#include "channel/InterfaceCreation.h"
-#include "host/HostChannelTypes.h"
-#include "host/Platform.h"
-#include "host/ZelFileLoader.h"
-#include "interface/ItemTypes.h"
-#include "members/IItemChannel.h"
-#include "members/MemberInstance.h"
+#include "brindle/HostChannelTypes.h"
+#include "brindle/Platform.h"
+#include "brindle/ZelFileLoader.h"
+#include "interfacecreation/IItemChannel.h"
+#include "interfacecreation/InterfaceCreation.h"
+#include "interfacecreation/ItemTypes.h"
+#include "interfacecreation/MemberInstance.h"
 #include "tools/Describe.h"
 
 namespace {

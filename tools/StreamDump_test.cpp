@@ -2,11 +2,11 @@
 
 #include <sstream>
 
-#include "combination/InterfaceCombination.h"
-#include "host/HostChannelTypes.h"
-#include "host/Zel_ChannelGroup.h"
-#include "interface/InterfaceMember.h"
-#include "members/IItemChannel.h"
+#include "brindle/HostChannelTypes.h"
+#include "brindle/Zel_ChannelGroup.h"
+#include "interfacecreation/IItemChannel.h"
+#include "interfacecreation/InterfaceCombination.h"
+#include "interfacecreation/InterfaceMember.h"
 #include "testing/ModuleTest.h"
 
 namespace {

@@ -1,0 +1,102 @@
+// The module's combination: the fields and helpers behind the
+// InterfaceCombination contract (include/interfacecreation/
+// InterfaceCombination.h, which documents every operation). Made and
+// destroyed only by the owning InterfaceCreation channel, through this type.
+#ifndef INTERFACECREATION_COMBINATION_INTERFACECOMBINATIONIMPL_H_
+#define INTERFACECREATION_COMBINATION_INTERFACECOMBINATIONIMPL_H_
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "brindle/Platform.h"
+#include "brindle/Zel_List.h"
+#include "interfacecreation/ClassDef.h"
+#include "interfacecreation/ClassInstanceInfo.h"
+#include "interfacecreation/InterfaceCombination.h"
+#include "interfacecreation/InterfaceCreationExport.h"
+#include "interfacecreation/InterfaceDef.h"
+
+class InterfaceRegistry;
+
+class INTERFACECREATION_API InterfaceCombinationImpl final
+    : public InterfaceCombination {
+ public:
+  InterfaceCombinationImpl();
+  InterfaceCombinationImpl(const InterfaceCombinationImpl&) = delete;
+  InterfaceCombinationImpl& operator=(const InterfaceCombinationImpl&) = delete;
+  // Runs Release.
+  ~InterfaceCombinationImpl();
+
+  void SaveInterfaceComb(ZelFileSaver* saver) override;
+  bool LoadInterfaceComb(ZelFileLoader* loader,
+                         Zel_ChannelGroup* group) override;
+  void SaveInterfaceCombChannelData(ZelFileSaver* saver) override;
+  void LoadInterfaceCombChannelData(ZelFileLoader* loader,
+                                    Zel_ChannelGroup* group) override;
+  void Initialize() override;
+  void Release() override;
+  int GetUniqueId() override;
+  char* GetName() override;
+  void SetName(const char* name) override;
+  bool AddInterface(InterfaceDef* def, int position) override;
+  void RemoveInterface(InterfaceDef* def) override;
+  int GetInterfaceCount() override;
+  Interface* GetInterface(int position) override;
+  int CreateInstance(ClassInstance* classInstance) override;
+  int GetInstanceCount() override;
+  MemberInstance* GetInstanceInterfaceMember(int interfaceUniqueId,
+                                             int instanceIndex,
+                                             int memberNr) override;
+  int GetInternalInstanceNr(int position) override;
+  void RemoveInstance(int instanceIndex, bool flag) override;
+  void RemoveInterfaceInstance(ClassInstanceInfo* info, int position) override;
+  void CreateInterfaceInstance(ClassInstanceInfo* info, int position,
+                               int instanceNr) override;
+  void SaveInstanceWithSignatures(ZelFileSaver* saver,
+                                  int instanceIndex) override;
+  bool LoadInstanceWithSignatures(ZelFileLoader* loader,
+                                  ClassInstance* classInstance,
+                                  Zel_ChannelGroup* group) override;
+  void SaveInstance(ZelFileSaver* saver, int instanceIndex) override;
+  bool LoadInstance(ZelFileLoader* loader, ClassInstance* classInstance,
+                    Zel_ChannelGroup* group) override;
+  int GetInterfaceInstanceNrById(int interfaceUniqueId,
+                                 int instanceIndex) override;
+  int GetInterfaceInstanceNr(int position, int instanceIndex) override;
+  void UpdateInstances(int position, int memberNr) override;
+  void UpdateInstance(int instanceIndex, int interfaceUniqueId,
+                      int memberNr) override;
+  bool HasInterface(int interfaceUniqueId) override;
+  ClassDef GetClassDef() override;
+  void SetInterfaceCreationGuid(GUID guid, InterfaceCreation* owner) override;
+  void SetClassIsPrivate(bool isPrivate) override;
+  bool GetClassIsPrivate() override;
+  InterfaceCreation* GetInterfaceCreation() override;
+  int GetInstanceInterfaceNr(int instanceIndex, int position) override;
+
+ private:
+  ClassInstanceInfo* GetRecord(int instanceIndex);
+  // Removes the position's instances (internal and every class instance's)
+  // and leaves the position empty.
+  void ClearPosition(int position);
+  bool LoadClassInstance(ZelFileLoader* loader, ClassInstance* classInstance,
+                         Zel_ChannelGroup* group, bool withSignatures);
+  void SaveClassInstance(ZelFileSaver* saver, int instanceIndex,
+                         bool withSignatures);
+
+  int32_t uniqueId_;
+  char name_[79];
+  InterfaceRegistry* registry_;
+  InterfaceCreation* interfaceCreation_;
+  Zel_List interfaces_;
+  Zel_List instances_;
+  ClassInstanceInfo internalInstance_;
+  Zel_List hasInterfaceMemo_;
+  GUID guid_;
+  GUID interfaceCreationGuid_;
+  bool isPrivate_;
+  // The position of each interface held, by its interface GUID.
+  std::unordered_map<GUID, int, GuidHash> positionByGuid_;
+};
+
+#endif  // INTERFACECREATION_COMBINATION_INTERFACECOMBINATIONIMPL_H_

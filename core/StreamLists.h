@@ -1,0 +1,34 @@
+// The module's stored lists: one entry per position, a marker alone for an
+// empty one, read back against a count that the data must be able to hold.
+#ifndef INTERFACECREATION_CORE_STREAMLISTS_H_
+#define INTERFACECREATION_CORE_STREAMLISTS_H_
+
+#include "brindle/ZelFileSaver.h"
+#include "brindle/Zel_List.h"
+
+class ZelFileLoader;
+
+// One entry per position of the list, in order: `emptyTag` alone for an
+// empty position, otherwise `tag` followed by what `save` writes for it.
+template <typename Entry, typename Save>
+void SaveListEntries(ZelFileSaver* saver, const Zel_List& list, const char* tag,
+                     const char* emptyTag, Save save) {
+  for (int position = 0; position < list.GetItemCount(); ++position) {
+    auto* entry = static_cast<Entry*>(list.GetItem(position));
+    if (entry == nullptr) {
+      saver->SaveTag(emptyTag);
+      continue;
+    }
+    saver->SaveTag(tag);
+    save(entry);
+  }
+}
+
+// When the tag is next, reads its count into *count (ZelFileLoader::
+// ReadTaggedCount); otherwise *count stays. A count larger than the data is
+// cut down and reported ("Stream damaged: count larger than the data"); the
+// loaders then go on with what is there and answer as they otherwise would.
+// Answers false when the count had to be cut.
+bool ReadEntryCount(ZelFileLoader* loader, const char* tag, int* count);
+
+#endif  // INTERFACECREATION_CORE_STREAMLISTS_H_

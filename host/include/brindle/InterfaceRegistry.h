@@ -1,0 +1,179 @@
+// The interface registry service of the engine (GetServiceByGuid with
+// kInterfaceRegistryServiceGuid). It numbers the interfaces, combinations
+// and class instances of all loaded channel groups and finds them again by
+// number or GUID. Lookups by unique id or class instance number are one
+// array access; lookups by GUID are hash lookups, so loading a channel does
+// not grow quadratically with its interfaces. Numbers are never reused.
+//
+// It reaches interfaces and combinations only through their virtual
+// operations, so the host library never links against the module. It keeps
+// plain pointers to what is registered: an object must unregister before it
+// is destroyed. Unregistering twice is harmless.
+//
+// Every operation counts its calls, so that tests can assert that a path
+// makes no registry call.
+#ifndef BRINDLE_INTERFACEREGISTRY_H_
+#define BRINDLE_INTERFACEREGISTRY_H_
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "brindle/BrindleExport.h"
+#include "brindle/Platform.h"
+#include "interfacecreation/ClassDef.h"
+#include "interfacecreation/InterfaceDef.h"
+
+class ClassInstance;
+class IItemFunction;
+class Interface;
+class InterfaceCacheLink;
+class InterfaceCombination;
+
+// The registry's entry for a class instance: its combination's unique id
+// and its index in that combination come first, as callers rely on.
+struct ClassInstanceEntry {
+  int32_t combinationId;
+  int32_t instanceIndex;
+  ClassInstance* classInstance;
+  bool registered;
+};
+
+class BRINDLE_API InterfaceRegistry {
+ public:
+  enum Operation {
+    kRegisterInterface,
+    kUnregisterInterface,
+    kFindLoadedInterface,
+    kGetInterfaceById,
+    kRegisterInterfaceComb,
+    kUnregisterInterfaceComb,
+    kFindInterfaceComb,
+    kGetInterfaceCombById,
+    kRegisterClassInstance,
+    kGetClassInstanceEntry,
+    kUnregisterClassInstance,
+    kCreateCacheLink,
+    kResolveInterface,
+    kSetLoadingGroup,
+    kSetFunctionMemberIndex,
+    kNoteClassMemberAccess,
+    kNoteCacheMiss,
+    kOperationCount
+  };
+
+  InterfaceRegistry();
+  InterfaceRegistry(const InterfaceRegistry&) = delete;
+  InterfaceRegistry& operator=(const InterfaceRegistry&) = delete;
+  virtual ~InterfaceRegistry();
+
+  // The registry's operations, in this order.
+  virtual int RegisterInterface(Interface* iface);
+  virtual void UnregisterInterface(Interface* iface);
+  // A registered interface whose interface GUID is def->interfaceGuid (the
+  // channel GUID is not compared), or null.
+  virtual Interface* FindLoadedInterface(InterfaceDef* def);
+  virtual Interface* GetInterfaceById(int uniqueId);
+  virtual int RegisterInterfaceComb(InterfaceCombination* combination);
+  virtual void UnregisterInterfaceComb(InterfaceCombination* combination);
+  // A registered combination whose class GUID is def->classGuid, or null.
+  virtual InterfaceCombination* FindInterfaceComb(ClassDef* def);
+  virtual InterfaceCombination* GetInterfaceCombById(int uniqueId);
+  virtual int RegisterClassInstance(int combinationId, int instanceIndex,
+                                    ClassInstance* classInstance);
+  // The entry of a registered class instance number, or null.
+  virtual ClassInstanceEntry* GetClassInstanceEntry(int instanceNr);
+  virtual void UnregisterClassInstance(int instanceNr, bool flag);
+  // Attaches the link through Interface::CreateCacheLink of the interface
+  // the def names; when there is none the link stays detached.
+  virtual void CreateCacheLink(InterfaceDef def, InterfaceCacheLink* link,
+                               int memberNr);
+  // The registered interface the def names: the one with the same interface
+  // GUID, preferring one whose channel GUID matches too; or null.
+  virtual Interface* ResolveInterface(InterfaceDef* def);
+  virtual void SetLoadingGroup(const char* groupFileName, GUID groupGuid);
+  virtual void SetFunctionMemberIndex(IItemFunction* function, int index);
+  virtual void NoteClassMemberAccess(int interfaceUniqueId, int instanceIndex,
+                                     int memberNr);
+  virtual void NoteCacheMiss(int classType, int instanceNr);
+
+  // Call counters.
+  int GetCallCount(Operation operation) const;
+  int GetTotalCallCount() const;
+  void ResetCallCounts();
+
+  // What the last SetLoadingGroup and SetFunctionMemberIndex calls were
+  // given, and the flag of the last UnregisterClassInstance.
+  const std::string& GetLoadingGroupFileName() const {
+    return loadingGroupFileName_;
+  }
+  GUID GetLoadingGroupGuid() const { return loadingGroupGuid_; }
+  IItemFunction* GetLastFunctionMember() const { return lastFunction_; }
+  int GetLastFunctionMemberIndex() const { return lastFunctionIndex_; }
+  bool GetLastUnregisterFlag() const { return lastUnregisterFlag_; }
+
+  // Numbers of registered objects.
+  int GetRegisteredInterfaceCount() const;
+  int GetRegisteredCombinationCount() const;
+  int GetRegisteredClassInstanceCount() const;
+
+ private:
+  // A GUID index over objects whose GUID can change after registration: a
+  // loader replaces it right after asking FindLoadedInterface or
+  // FindInterfaceComb for the stored GUID. Entries are checked against the
+  // object's current GUID when they are used; the most recently registered
+  // objects stay "pending" and are searched directly until the next
+  // registration, which indexes them under their GUID then. A load usually
+  // fills the object registered just before it; when, by the next use of
+  // the index, no pending object has taken a new GUID, an older one may
+  // have, and the index is rebuilt from the current GUIDs.
+  struct GuidIndex {
+    std::unordered_map<GUID, std::vector<int>, GuidHash> byGuid;
+    std::vector<int> pending;
+    bool watching = false;
+    std::vector<GUID> pendingGuidsWhenWatched;
+  };
+
+  void Count(Operation operation) { ++callCounts_[operation]; }
+  GUID CurrentInterfaceGuid(int id) const;
+  GUID CurrentCombinationGuid(int id) const;
+
+  // Which of the two GUID indexes an operation works on.
+  enum class Kind { kInterface, kCombination };
+  bool IsRegistered(Kind kind, int id) const;
+  GUID CurrentGuid(Kind kind, int id) const;
+  GuidIndex& IndexOf(Kind kind);
+  // Indexes the pending ids under their current GUIDs.
+  void IndexPending(Kind kind);
+  // Notes the pending objects' GUIDs before a loader may replace one.
+  void Watch(Kind kind);
+  // Ends a watch: rebuilds the index unless a pending object took the new
+  // GUID.
+  void SettleWatch(Kind kind);
+  // The registered interface a def names, without counting a call.
+  Interface* Resolve(const InterfaceDef& def);
+  // The registered ids whose current GUID is `guid`, indexed ones first,
+  // then pending ones. Index entries whose object is gone are dropped, and
+  // those whose GUID changed are moved under the new GUID.
+  std::vector<int> FindCandidates(Kind kind, const GUID& guid);
+
+  std::vector<Interface*> interfaces_;
+  std::unordered_map<Interface*, int> interfaceIds_;
+  GuidIndex interfaceIndex_;
+  std::vector<InterfaceCombination*> combinations_;
+  std::unordered_map<InterfaceCombination*, int> combinationIds_;
+  GuidIndex combinationIndex_;
+  std::deque<ClassInstanceEntry> classInstances_;
+  int registeredClassInstances_ = 0;
+
+  int callCounts_[kOperationCount] = {};
+  std::string loadingGroupFileName_;
+  GUID loadingGroupGuid_ = {};
+  IItemFunction* lastFunction_ = nullptr;
+  int lastFunctionIndex_ = -1;
+  bool lastUnregisterFlag_ = false;
+};
+
+#endif  // BRINDLE_INTERFACEREGISTRY_H_

@@ -1,0 +1,82 @@
+// The few operating-system services the host and the module use, behind one
+// header: GUIDs, the millisecond tick count and the per-thread notification
+// switch of a loaded library. A Windows build takes the platform's own; other
+// systems get the equivalents defined here.
+#ifndef BRINDLE_PLATFORM_H_
+#define BRINDLE_PLATFORM_H_
+
+#include <cstdint>
+#include <string>
+
+#include "brindle/BrindleExport.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+
+// A 16-byte identifier in the platform's memory layout: a 32-bit and two
+// 16-bit fields (little-endian on every supported platform), then 8 bytes.
+struct GUID {
+  uint32_t Data1;
+  uint16_t Data2;
+  uint16_t Data3;
+  uint8_t Data4[8];
+};
+
+using HRESULT = int32_t;
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+
+// Fills *guid with a random version-4 GUID from the system's random source.
+// Answers S_OK, or E_FAIL (and a zero GUID) when no randomness is available.
+BRINDLE_API HRESULT CoCreateGuid(GUID* guid);
+
+// Milliseconds since an arbitrary fixed point, wrapping at 2^32.
+BRINDLE_API uint32_t GetTickCount();
+// Host-side: shifts what GetTickCount answers, so that tests can stand at
+// any uptime (the count passes 2^31 after about 24.8 days).
+BRINDLE_API void SetTickCountOffset(uint32_t offset);
+
+// Loaded libraries get no per-thread notifications on this platform; kept so
+// that module code reads the same on every platform. Answers nonzero.
+BRINDLE_API int DisableThreadLibraryCalls(void* module);
+
+#endif  // _WIN32
+
+static_assert(sizeof(GUID) == 16, "GUID must be 16 bytes");
+
+// The stored formats are defined in the little-endian memory layout of the
+// platform; a big-endian build would need explicit byte swapping.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "Brindle stream formats assume a little-endian platform"
+#endif
+
+BRINDLE_API bool operator==(const GUID& a, const GUID& b);
+BRINDLE_API bool operator!=(const GUID& a, const GUID& b);
+
+// True when all 16 bytes are zero.
+BRINDLE_API bool IsZeroGuid(const GUID& guid);
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case hex digits.
+BRINDLE_API std::string GuidToString(const GUID& guid);
+
+// Parses the braced form above (also without braces, either case of hex
+// digits). Answers false and leaves *guid unchanged on malformed text.
+BRINDLE_API bool GuidFromString(const char* text, GUID* guid);
+
+// A GUID from its text form, for constants; a malformed text gives zero.
+BRINDLE_API GUID MakeGuid(const char* text);
+
+// Hash of a GUID, for unordered containers.
+struct GuidHash {
+  size_t operator()(const GUID& guid) const noexcept {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&guid);
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a
+    for (int i = 0; i < 16; ++i) {
+      hash = (hash ^ bytes[i]) * 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
+  }
+};
+
+#endif  // BRINDLE_PLATFORM_H_

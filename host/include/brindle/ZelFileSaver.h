@@ -1,0 +1,114 @@
+// Writer of the host's tagged stream (layout in docs/stream-format.md):
+//   tag         4 characters
+//   block       8-byte unsigned little-endian size, then that many bytes
+//   raw bytes   written as they are
+// A saver writes to the file opened with OpenFile, or, after OpenMemory, to a
+// buffer in memory until CloseMemory. Once a write fails the saver remembers
+// it (HasError) and writes nothing more.
+//
+// A file is never written in place. OpenFile creates a new temporary file in
+// the target's folder, named "<target>.tmp-" and a unique suffix, created
+// exclusively, and leaves the target alone. CloseFile flushes it, syncs it to
+// the disk, closes it and renames it over the target, so the target changes
+// only as a whole and only once everything reached the disk:
+//   - when a write, the flush, the sync, the close or the rename fails,
+//     CloseFile removes the temporary file and answers false, and HasError
+//     stays set; the target keeps exactly its previous bytes (or stays
+//     absent);
+//   - a file that is opened but not closed is never committed: DiscardFile,
+//     a further OpenFile and the destructor remove the temporary file, and
+//     the destructor also writes one line to standard error naming the
+//     target that was not saved.
+// The new file takes the permission bits of the file it replaces (a new
+// target those the umask allows); on POSIX systems a target that is a
+// symbolic link is replaced where the link points, and the link stays.
+#ifndef BRINDLE_ZELFILESAVER_H_
+#define BRINDLE_ZELFILESAVER_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "brindle/BrindleExport.h"
+#include "brindle/Platform.h"
+
+class BRINDLE_API ZelFileSaver {
+ public:
+  ZelFileSaver();
+  ZelFileSaver(const ZelFileSaver&) = delete;
+  ZelFileSaver& operator=(const ZelFileSaver&) = delete;
+
+  // Virtual operations, in this order.
+  // Discards a file that was opened but not closed (see above).
+  virtual ~ZelFileSaver();
+  // Names the file being written without opening it (a memory saver that
+  // writes part of a named file reports the file's name). Null clears it.
+  virtual void SetSaveingFileName(const char* fileName);
+  // From now on every write goes to a fresh, empty memory buffer.
+  virtual void OpenMemory();
+  // Ends memory mode and frees the buffer; writes go to the file again.
+  virtual void CloseMemory();
+  // The bytes written to memory so far (null when there are none).
+  virtual char* GetBuffer();
+  virtual int GetBufferSize();
+  // A hint that the stream may be large; the saver reserves room for it.
+  virtual void SetifMightBeLargeFile(bool mightBeLarge);
+
+  // Starts writing the named file: names the saver after it and creates the
+  // temporary file beside it (an earlier file still open is discarded
+  // first). Answers false, and remembers the error, when no temporary file
+  // can be made there, or when the target exists and may not be written; a
+  // file that opens starts a new stream and clears an earlier error.
+  bool OpenFile(const char* fileName);
+  // Commits the file: flushes, syncs and closes it, then renames it over the
+  // target. Answers true only when all of that and every write succeeded;
+  // otherwise the temporary file is removed and the target is unchanged.
+  bool CloseFile();
+  // Gives up the file being written without committing it: the temporary
+  // file is removed and the target is unchanged. Does nothing when no file
+  // is open; the error flag stays as it is.
+  void DiscardFile();
+
+  // The name of the file being written, or null.
+  const char* GetSaveingFileName() const;
+
+  // The writes. Each answers the number of bytes written, or -1 on failure.
+  int SaveTag(const char* tag);  // the first 4 characters of the tag
+  int SaveBlockSize(uint64_t size);
+  int SaveDataToFile(const void* data, uint64_t size);
+
+  // A tag and one block holding the given bytes.
+  int SaveTaggedBlock(const char* tag, const void* data, uint64_t size);
+  int SaveTaggedInt32(const char* tag, int32_t value);
+  int SaveTaggedBool(const char* tag, bool value);  // one byte, 0 or 1
+  int SaveTaggedGuid(const char* tag, const GUID& guid);
+
+  // A value stored as raw bytes whose reader also takes the tag with a block
+  // of exactly `size` bytes in their place. The raw bytes, unless they start
+  // with the tag and that block size, so that the reader would take them for
+  // the tagged form: then the tagged form, which reads back as the value.
+  int SaveRawDataOrTaggedBlock(const char* tag, const void* data,
+                               uint64_t size);
+
+  // True once a write has failed.
+  bool HasError() const { return error_; }
+
+ private:
+  int Write(const void* data, uint64_t size);
+
+  std::string fileName_;
+  bool hasFileName_ = false;
+  // While a file is open: the name it was opened under, the file the
+  // rename replaces (where a symbolic link points) and the temporary file.
+  std::string target_;
+  std::string commitPath_;
+  std::string tempPath_;
+  std::FILE* file_ = nullptr;
+  bool memoryMode_ = false;
+  std::vector<char> memory_;
+  bool mightBeLarge_ = false;
+  bool error_ = false;
+};
+
+#endif  // BRINDLE_ZELFILESAVER_H_

@@ -1,0 +1,83 @@
+// The InterfaceCreation channel: the host channel that owns, in a channel
+// group, the interfaces and combinations authors define there. Other
+// modules reach them through the virtual operations 21 to 32; the host
+// drives the channel through the twenty it shares with every channel.
+//
+// Ownership: the host owns the channel (InitDLL makes it); the channel owns
+// its interfaces and combinations and destroys them on removal and in its
+// destructor, combinations first. Positions never shift: a removed entry
+// leaves null. Channels are not copied (a copy would share, and destroy
+// twice, what its source owns).
+//
+// Stream, after the base channel data (docs/module-format.md):
+//   "INID" 16, "ICIC" 4 (N), N x ("ICIT" definition | "ICNO"),
+//   "ICCC" 4 (M), M x ("ICI2" definition | "ICN2"),
+//   "ICI2" 4 (N), N x ("ICIT" channel data | "ICNO"),
+//   M x ("ICI2" channel data | "ICN2").
+#ifndef INTERFACECREATION_INTERFACECREATION_H_
+#define INTERFACECREATION_INTERFACECREATION_H_
+
+#include "brindle/Platform.h"
+#include "brindle/Zel_Channel.h"
+#include "brindle/Zel_List.h"
+#include "interfacecreation/ClassDef.h"
+#include "interfacecreation/InterfaceCreationExport.h"
+#include "interfacecreation/InterfaceDef.h"
+
+class ClassInstance;
+class Interface;
+class InterfaceCombination;
+class InterfaceRegistry;
+
+// {7E93C628-1E42-44C7-B242-3565000C61D5}
+INTERFACECREATION_API extern const GUID kInterfaceCreationTypeGuid;
+
+class INTERFACECREATION_API InterfaceCreation : public Zel_Channel {
+ public:
+  // InterfaceCreation channels held in channel members load inside one
+  // another; at most this many load nested (the outermost counts as one).
+  // A deeper one is not loaded: "InterfaceCreation channels nested too
+  // deep: the innermost is not loaded", and its LoadChannel answers false
+  // without reading.
+  static constexpr int kMaxChannelNesting = 64;
+
+  InterfaceCreation();
+  InterfaceCreation(const InterfaceCreation&) = delete;
+  InterfaceCreation& operator=(const InterfaceCreation&) = delete;
+
+  ~InterfaceCreation() override;                   // 1
+  void CallChannel() override;                     // 2
+  bool SaveChannel(ZelFileSaver& saver) override;  // 6
+  bool LoadChannel(ZelFileLoader& loader,          // 7
+                   Zel_ChannelGroup* group) override;
+  void DoDependencyInit(Zel_List* dependencies) override;  // 12
+  // The 53-byte metadata record: the type GUID as text without braces and
+  // its terminator (37 bytes), then the channel's GUID (16 bytes), raw.
+  void AddMetaData(ZelFileSaver& saver) override;  // 16
+
+  virtual InterfaceDef CreateNewInterface();                           // 21
+  virtual int GetInterfaceCount();                                     // 22
+  virtual Interface* GetInterface(int position);                       // 23
+  virtual ClassDef CreateNewInterfaceComb();                           // 24
+  virtual int GetInterfaceClassCount();                                // 25
+  virtual InterfaceCombination* GetInterfaceComb(int position);        // 26
+  virtual void CreateInstance(int position, ClassInstance* instance);  // 27
+  // Destroys the interface, which first takes itself out of every
+  // combination holding it; the position stays, null.
+  virtual void RemoveInterface(int position);             // 28
+  virtual void RemoveInterfaceCombination(int position);  // 29
+  virtual GUID GetInterfaceCreationGuid();                // 30
+  virtual bool GetIfInterfaceGroupIsDirty();              // 31
+  virtual void SetIfInterfaceGroupIsDirty(bool isDirty);  // 32
+
+ private:
+  void DestroyContents();
+
+  Zel_List interfaces_;
+  Zel_List combinations_;
+  InterfaceRegistry* registry_;
+  GUID interfaceCreationGuid_;
+  bool isDirty_;
+};
+
+#endif  // INTERFACECREATION_INTERFACECREATION_H_

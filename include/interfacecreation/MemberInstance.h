@@ -1,0 +1,59 @@
+// The value object of one interface member in one instance (or the member's
+// own default, its internal instance). Six kinds derive from it, one per
+// class type; other modules use values only through the virtual operations,
+// whose order (slots 0 to 8 here, then each kind's own from slot 9) is part
+// of the module's interface.
+//
+// Every persisted form of every kind begins with the overloaded block:
+//   "IIOM", block of 1 byte: the overloaded flag, 0 or 1.
+//
+// Whoever holds an object in an owned position owns it and destroys it
+// through the virtual destructor. Objects are not copied; Clone makes a new
+// one of the same kind with the same value (the flag is not copied).
+#ifndef INTERFACECREATION_MEMBERINSTANCE_H_
+#define INTERFACECREATION_MEMBERINSTANCE_H_
+
+#include "interfacecreation/InterfaceCreationExport.h"
+
+class Zel_ChannelGroup;
+class ZelFileLoader;
+class ZelFileSaver;
+
+// The class type codes: which kind of value object a member has.
+enum MemberClassType {
+  kClassTypeFunction = 0,
+  kClassTypeText = 1,
+  kClassTypeValue = 2,
+  kClassTypeVector = 3,
+  kClassTypeMatrix = 4,
+  kClassTypeChannel = 5,
+};
+
+class INTERFACECREATION_API MemberInstance {
+ public:
+  MemberInstance();
+  MemberInstance(const MemberInstance&) = delete;
+  MemberInstance& operator=(const MemberInstance&) = delete;
+
+  virtual ~MemberInstance();                    // 0
+  virtual MemberInstance* Clone();              // 1: null
+  virtual void SaveData(ZelFileSaver* saver);   // 2
+  virtual void LoadData(ZelFileLoader* loader,  // 3
+                        Zel_ChannelGroup* group);
+  virtual void LoadSignature(ZelFileLoader* loader,  // 4
+                             Zel_ChannelGroup* group);
+  virtual void SaveSignature(ZelFileSaver* saver);  // 5
+  virtual bool GetOverloaded();                     // 6
+  virtual void SetOverloaded(bool overloaded);      // 7
+  // True when a value stored from `other` fits this object: both are of the
+  // same kind and have the same overloaded flag. Null answers false.
+  virtual bool IsSameType(MemberInstance* other);  // 8
+
+ protected:
+  // True when `other` is an object of exactly this object's kind.
+  bool IsSameKind(MemberInstance* other);
+
+  bool overloaded_;
+};
+
+#endif  // INTERFACECREATION_MEMBERINSTANCE_H_

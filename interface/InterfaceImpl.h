@@ -1,0 +1,96 @@
+// The module's interface: the fields and helpers behind the Interface
+// contract (include/interfacecreation/Interface.h, which documents every
+// operation). Made and destroyed only by the owning InterfaceCreation
+// channel, through this type; its destructor takes the interface out of
+// every combination that holds it.
+#ifndef INTERFACECREATION_INTERFACE_INTERFACEIMPL_H_
+#define INTERFACECREATION_INTERFACE_INTERFACEIMPL_H_
+
+#include <cstdint>
+
+#include "brindle/Platform.h"
+#include "brindle/Zel_List.h"
+#include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceCreationExport.h"
+#include "interfacecreation/InterfaceDef.h"
+
+class InterfaceRegistry;
+class InstanceSharing;
+
+class INTERFACECREATION_API InterfaceImpl final : public Interface {
+ public:
+  InterfaceImpl();
+  InterfaceImpl(const InterfaceImpl&) = delete;
+  InterfaceImpl& operator=(const InterfaceImpl&) = delete;
+  // Runs Release.
+  ~InterfaceImpl();
+
+  void Initialize() override;
+  void Release() override;
+  void SaveInterface(ZelFileSaver* saver) override;
+  void LoadInterface(ZelFileLoader* loader, Zel_ChannelGroup* group) override;
+  void SaveInstance(ZelFileSaver* saver, int interfaceInstanceNr,
+                    bool skipFunctions) override;
+  bool LoadInstance(ZelFileLoader* loader, int interfaceInstanceNr,
+                    Zel_ChannelGroup* group, Zel_List* signature) override;
+  void SaveInterfaceChannelData(ZelFileSaver* saver) override;
+  void LoadInterfaceChannelData(ZelFileLoader* loader,
+                                Zel_ChannelGroup* group) override;
+  void SaveInstanceChannelData(ZelFileSaver* saver,
+                               int interfaceInstanceNr) override;
+  bool LoadInstanceChannelData(ZelFileLoader* loader, int interfaceInstanceNr,
+                               Zel_ChannelGroup* group,
+                               Zel_List* signature) override;
+  void SaveInterfaceSignature(ZelFileSaver* saver, bool skipFunctions) override;
+  Zel_List* LoadInterfaceSignature(ZelFileLoader* loader,
+                                   Zel_ChannelGroup* group) override;
+  int GetUniqueId() override;
+  char* GetName() override;
+  void SetName(const char* name) override;
+  int GetMemberCount() override;
+  InterfaceMember* GetMember(int memberNr) override;
+  InterfaceMember* AddNewMember(int itemType) override;
+  int GetNewInstance(int ownerId, int templateInstanceNr,
+                     int classInstanceNr) override;
+  MemberInstance* GetInstanceInterfaceMember(int interfaceInstanceNr,
+                                             int memberNr) override;
+  int GetMemberNrType(int memberNr) override;
+  void RemoveInstance(int interfaceInstanceNr) override;
+  void AddItemInstanceToInstanceInfo(InstanceInfo* info, int memberNr) override;
+  void RemoveItem(int memberNr) override;
+  void UpdateInstances(int memberNr, int ownerId) override;
+  void UpdateInstance(int interfaceInstanceNr, int memberNr) override;
+  void CreateCacheLink(InterfaceCacheLink* link, int memberNr) override;
+  void ReleaseCacheLink(InterfaceCacheLink* link) override;
+  void ReleaseMemberInstanceInfo(InstanceInfo* info, int memberNr) override;
+  InterfaceDef GetInterfaceDef() override;
+  void SetInterfaceCreationGuid(GUID guid, InterfaceCreation* owner) override;
+  void SetInterfaceIsPrivate(bool isPrivate) override;
+  bool GetInterfaceIsPrivate() override;
+  void DoDependencyInit(Zel_List* dependencies) override;
+  InterfaceCreation* GetInterfaceCreation() override;
+  void ReleaseSignature(Zel_List* signature) override;
+
+ private:
+  InstanceInfo* GetInstanceInfo(int interfaceInstanceNr);
+  void ForgetCachedValue(int memberNr, int classInstanceNr);
+  // Destroys the object the record owns for the member and clears the
+  // entries of records that share it through their template.
+  void DestroyOwnedObject(InstanceInfo* info, int memberNr);
+
+  int32_t uniqueId_;
+  char name_[80];
+  InterfaceRegistry* registry_;
+  InterfaceCreation* interfaceCreation_;
+  Zel_List members_;
+  Zel_List instances_;
+  Zel_List cacheLinks_;
+  GUID guid_;
+  GUID interfaceCreationGuid_;
+  bool isPrivate_;
+  // Which records were made from which template record (module-internal;
+  // owned).
+  InstanceSharing* sharing_;
+};
+
+#endif  // INTERFACECREATION_INTERFACE_INTERFACEIMPL_H_
