@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "brindle/EngineInterface.h"
+#include "brindle/GuidText.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
 #include "brindle/Zel_ChannelGroup.h"

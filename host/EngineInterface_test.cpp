@@ -1,4 +1,5 @@
 #include "brindle/EngineInterface.h"
+#include "brindle/GuidText.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

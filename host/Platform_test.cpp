@@ -1,4 +1,5 @@
 #include "brindle/Platform.h"
+#include "brindle/GuidText.h"
 
 #include <gtest/gtest.h>
 

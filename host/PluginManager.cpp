@@ -1,4 +1,5 @@
 #include "brindle/PluginManager.h"
+#include "brindle/GuidText.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,5 @@
 #include "brindle/ShowDebugMessage.h"
+#include "brindle/GuidText.h"
 
 #include <cstdio>
 #include <utility>

@@ -1,4 +1,5 @@
 #include "brindle/Zel_ChannelGroup.h"
+#include "brindle/GuidText.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "brindle/GuidText.h"
 #include "brindle/HostChannelTypes.h"
 #include "brindle/Zel_DataChannel.h"
 #include "interfacecreation/IItemChannel.h"

@@ -9,6 +9,7 @@
 
 #include "brindle/ClassInstance.h"
 #include "brindle/EngineInterface.h"
+#include "brindle/GuidText.h"
 #include "brindle/HostChannelTypes.h"
 #include "brindle/InterfaceRegistry.h"
 #include "brindle/PluginManager.h"

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 
+#include "brindle/GuidText.h"
 #include "brindle/HostChannelTypes.h"
 #include "brindle/Platform.h"
 #include "brindle/ZelFileLoader.h"

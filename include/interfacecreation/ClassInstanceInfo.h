@@ -5,7 +5,7 @@
 #ifndef INTERFACECREATION_CLASSINSTANCEINFO_H_
 #define INTERFACECREATION_CLASSINSTANCEINFO_H_
 
-#include <cstdint>
+#include <stdint.h>
 #include <vector>
 
 struct ClassInstanceInfo {

@@ -28,7 +28,7 @@
 #ifndef INTERFACECREATION_IITEMCHANNEL_H_
 #define INTERFACECREATION_IITEMCHANNEL_H_
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "brindle/Platform.h"
 #include "interfacecreation/MemberInstance.h"

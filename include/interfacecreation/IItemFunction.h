@@ -8,7 +8,7 @@
 #ifndef INTERFACECREATION_IITEMFUNCTION_H_
 #define INTERFACECREATION_IITEMFUNCTION_H_
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "brindle/Platform.h"
 #include "brindle/Zel_List.h"

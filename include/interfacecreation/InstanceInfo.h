@@ -5,7 +5,7 @@
 #ifndef INTERFACECREATION_INSTANCEINFO_H_
 #define INTERFACECREATION_INSTANCEINFO_H_
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "brindle/Zel_List.h"
 

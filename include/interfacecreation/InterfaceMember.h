@@ -17,7 +17,7 @@
 #ifndef INTERFACECREATION_INTERFACEMEMBER_H_
 #define INTERFACECREATION_INTERFACEMEMBER_H_
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "interfacecreation/InterfaceCreationExport.h"
 

@@ -3,8 +3,8 @@
 #ifndef BRINDLE_CHANNELTYPE_H_
 #define BRINDLE_CHANNELTYPE_H_
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 #include "brindle/BrindleExport.h"
 #include "brindle/Platform.h"

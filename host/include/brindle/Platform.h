@@ -1,16 +1,22 @@
 // The few operating-system services the host and the module use, behind one
 // header: GUIDs, the millisecond tick count and the per-thread notification
 // switch of a loaded library. A Windows build takes the platform's own; other
-// systems get the equivalents defined here.
+// systems get the equivalents defined here. No part of the C++ standard
+// library is used, so that the public headers that include this one compile
+// for any target (the text form of a GUID is in GuidText.h).
+//
+// BRINDLE_OWN_GUID_TYPE makes a Windows build declare the GUID type here
+// instead of taking <windows.h>: for checking declarations on a machine
+// without the platform's headers.
 #ifndef BRINDLE_PLATFORM_H_
 #define BRINDLE_PLATFORM_H_
 
-#include <cstdint>
-#include <string>
+#include <stddef.h>
+#include <stdint.h>
 
 #include "brindle/BrindleExport.h"
 
-#if defined(_WIN32)
+#if defined(_WIN32) && !defined(BRINDLE_OWN_GUID_TYPE)
 #include <windows.h>
 #else
 
@@ -41,7 +47,7 @@ BRINDLE_API void SetTickCountOffset(uint32_t offset);
 // that module code reads the same on every platform. Answers nonzero.
 BRINDLE_API int DisableThreadLibraryCalls(void* module);
 
-#endif  // _WIN32
+#endif  // _WIN32 && !BRINDLE_OWN_GUID_TYPE
 
 static_assert(sizeof(GUID) == 16, "GUID must be 16 bytes");
 
@@ -57,11 +63,9 @@ BRINDLE_API bool operator!=(const GUID& a, const GUID& b);
 // True when all 16 bytes are zero.
 BRINDLE_API bool IsZeroGuid(const GUID& guid);
 
-// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case hex digits.
-BRINDLE_API std::string GuidToString(const GUID& guid);
-
-// Parses the braced form above (also without braces, either case of hex
-// digits). Answers false and leaves *guid unchanged on malformed text.
+// Parses the braced form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (also without
+// braces, either case of hex digits). Answers false and leaves *guid unchanged
+// on malformed text.
 BRINDLE_API bool GuidFromString(const char* text, GUID* guid);
 
 // A GUID from its text form, for constants; a malformed text gives zero.

@@ -14,7 +14,7 @@
 #ifndef BRINDLE_ZEL_CHANNEL_H_
 #define BRINDLE_ZEL_CHANNEL_H_
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "brindle/BrindleExport.h"
 #include "brindle/ChannelFeedback.h"
