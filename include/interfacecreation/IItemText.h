@@ -13,7 +13,7 @@
 
 class Zel_Channel;
 
-class INTERFACECREATION_API IItemText : public MemberInstance {
+class INTERFACECREATION_API IItemText final : public MemberInstance {
  public:
   IItemText();
   ~IItemText() override;  // destroys the text channel

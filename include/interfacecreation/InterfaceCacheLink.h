@@ -18,7 +18,7 @@ class InterfaceMemberCacheManager;
 class InterfaceRegistry;
 class MemberInstance;
 
-class INTERFACECREATION_API InterfaceCacheLink {
+class INTERFACECREATION_API InterfaceCacheLink final {
  public:
   InterfaceCacheLink();
   InterfaceCacheLink(const InterfaceCacheLink& other);

@@ -28,7 +28,7 @@ class Zel_ChannelGroup;
 class ZelFileLoader;
 class ZelFileSaver;
 
-class INTERFACECREATION_API InterfaceMember {
+class INTERFACECREATION_API InterfaceMember final {
  public:
   InterfaceMember();
   InterfaceMember(const InterfaceMember&) = delete;

@@ -41,7 +41,7 @@ struct ClassInstanceEntry {
   bool registered;
 };
 
-class BRINDLE_API InterfaceRegistry {
+class BRINDLE_API InterfaceRegistry final {
  public:
   enum Operation {
     kRegisterInterface,

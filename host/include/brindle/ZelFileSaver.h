@@ -33,7 +33,7 @@
 #include "brindle/BrindleExport.h"
 #include "brindle/Platform.h"
 
-class BRINDLE_API ZelFileSaver {
+class BRINDLE_API ZelFileSaver final {
  public:
   ZelFileSaver();
   ZelFileSaver(const ZelFileSaver&) = delete;

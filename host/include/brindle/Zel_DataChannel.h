@@ -11,7 +11,7 @@
 #include "brindle/BrindleExport.h"
 #include "brindle/Zel_Channel.h"
 
-class BRINDLE_API Zel_DataChannel : public Zel_Channel {
+class BRINDLE_API Zel_DataChannel final : public Zel_Channel {
  public:
   Zel_DataChannel();
   ~Zel_DataChannel() override;

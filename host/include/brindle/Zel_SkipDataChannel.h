@@ -6,7 +6,7 @@
 #include "brindle/BrindleExport.h"
 #include "brindle/Zel_Channel.h"
 
-class BRINDLE_API Zel_SkipDataChannel : public Zel_Channel {
+class BRINDLE_API Zel_SkipDataChannel final : public Zel_Channel {
  public:
   Zel_SkipDataChannel();
   ~Zel_SkipDataChannel() override;

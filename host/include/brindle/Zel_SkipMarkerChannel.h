@@ -7,7 +7,7 @@
 #include "brindle/BrindleExport.h"
 #include "brindle/Zel_Channel.h"
 
-class BRINDLE_API Zel_SkipMarkerChannel : public Zel_Channel {
+class BRINDLE_API Zel_SkipMarkerChannel final : public Zel_Channel {
  public:
   Zel_SkipMarkerChannel();
   ~Zel_SkipMarkerChannel() override;

@@ -10,7 +10,7 @@
 #include "brindle/BrindleExport.h"
 #include "brindle/Zel_Channel.h"
 
-class BRINDLE_API Zel_TextChannel : public Zel_Channel {
+class BRINDLE_API Zel_TextChannel final : public Zel_Channel {
  public:
   Zel_TextChannel();
   ~Zel_TextChannel() override;
