@@ -21,15 +21,19 @@ demo: build
 
 test: test-debug test-asan test-fuzz
 
+# The suites run twice: with the stand-in's list appending, and filling the
+# first null position as a host's list may (BRINDLE_LIST_REUSES_POSITIONS).
 test-debug:
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS)
 	ctest --preset debug -j $(JOBS)
+	BRINDLE_LIST_REUSES_POSITIONS=1 ctest --preset debug -j $(JOBS)
 
 test-asan:
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j $(JOBS)
+	BRINDLE_LIST_REUSES_POSITIONS=1 ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j $(JOBS)
 
 # The fuzzers need clang's libFuzzer; without clang this step says so and passes.
 test-fuzz:

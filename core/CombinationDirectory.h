@@ -7,7 +7,7 @@
 //
 // Module-internal. InterfaceCombination notes a holder when it takes an
 // interface into a position and drops it when it lets the position go;
-// ~Interface calls ReleaseInterface.
+// ~InterfaceImpl calls ReleaseInterface.
 #ifndef INTERFACECREATION_CORE_COMBINATIONDIRECTORY_H_
 #define INTERFACECREATION_CORE_COMBINATIONDIRECTORY_H_
 

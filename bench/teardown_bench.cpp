@@ -1,0 +1,132 @@
+// Destroying an InterfaceCreation channel whose interfaces combinations hold,
+// in its own group and in another one, at a size N and at eight times N.
+// The channel holds N interfaces and N combinations of four of them; a
+// channel of a second group holds N more combinations of four of the first
+// channel's interfaces. Destroying the first channel takes each interface
+// out of every combination that holds it. The work is linear when the time
+// per item (interfaces + combinations + positions) stays the same: printed
+// as the ratio of time per item at 8N to that at N (linear: about 1).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "brindle/EngineInterface.h"
+#include "brindle/Zel_ChannelGroup.h"
+#include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceCombination.h"
+#include "interfacecreation/InterfaceCreation.h"
+#include "interfacecreation/ItemTypes.h"
+#include "interfacecreation/ModuleEntry.h"
+
+namespace {
+
+constexpr int kBaseSize = 500;
+constexpr int kInterfacesPerCombination = 4;
+
+InterfaceCreation* AddChannel(Zel_ChannelGroup* group) {
+  auto* channel = static_cast<InterfaceCreation*>(
+      globalEngine->CreateChannelOfType(kInterfaceCreationTypeGuid, 0, 0));
+  group->AddChannel(channel);
+  return channel;
+}
+
+// Combinations in `channel`, each holding four of `defs`.
+void AddCombinations(InterfaceCreation* channel,
+                     std::vector<InterfaceDef>& defs) {
+  const int count = static_cast<int>(defs.size());
+  for (int c = 0; c < count; ++c) {
+    channel->CreateNewInterfaceComb();
+    InterfaceCombination* combination =
+        channel->GetInterfaceComb(channel->GetInterfaceClassCount() - 1);
+    for (int k = 0; k < kInterfacesPerCombination; ++k) {
+      (void)combination->AddInterface(
+          &defs[static_cast<size_t>((c * 7 + k * 13) % count)], -1);
+    }
+  }
+}
+
+// Items destroyed or let go: interfaces, combinations, positions.
+int64_t Items(int n) {
+  return int64_t{n} + n + 2 * int64_t{n} * kInterfacesPerCombination;
+}
+
+void BM_DestroyHeldChannel(benchmark::State& state) {
+  const int n = kBaseSize * static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    EngineInterface::StartGlobalEngine();
+    globalEngine->pluginManager.RegisterType(*GetType(), &InitDLL);
+    auto* owners = new Zel_ChannelGroup();
+    auto* others = new Zel_ChannelGroup();
+    globalEngine->AddChannelGroup(owners);
+    globalEngine->AddChannelGroup(others);
+    InterfaceCreation* channel = AddChannel(owners);
+    std::vector<InterfaceDef> defs;
+    for (int i = 0; i < n; ++i) {
+      defs.push_back(channel->CreateNewInterface());
+      Interface* iface = channel->GetInterface(i);
+      iface->AddNewMember(kItemValuePerInstance);
+      iface->AddNewMember(kItemTextPerCombination);
+    }
+    AddCombinations(channel, defs);
+    AddCombinations(AddChannel(others), defs);
+    state.ResumeTiming();
+
+    owners->RemoveChannel(0);
+
+    state.PauseTiming();
+    EngineInterface::StopGlobalEngine();
+    state.ResumeTiming();
+  }
+  state.SetLabel(std::to_string(Items(n)) + " items");
+  state.SetItemsProcessed(state.iterations() * Items(n));
+}
+
+std::map<int64_t, double> secondsPerItem;
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(OO_None) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+      auto counter = run.counters.find("items_per_second");
+      if (counter != run.counters.end() && counter->second.value > 0) {
+        secondsPerItem[ScaleOf(run)] = 1.0 / counter->second.value;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+ private:
+  static int64_t ScaleOf(const Run& run) {
+    // "BM_DestroyHeldChannel/8/min_time:0.200": the scale follows the name.
+    const std::string name = run.benchmark_name();
+    return std::stoll(name.substr(name.find('/') + 1));
+  }
+};
+
+}  // namespace
+
+BENCHMARK(BM_DestroyHeldChannel)
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.2);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (secondsPerItem[1] > 0 && secondsPerItem[8] > 0) {
+    std::printf(
+        "ratio channel destruction time per item 8N/N = %.2f (linear: 1)\n",
+        secondsPerItem[8] / secondsPerItem[1]);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

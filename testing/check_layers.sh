@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Checks that every quoted #include of the project's C++ files runs down the
+# layers of docs/architecture.md, never up or sideways:
+#
+#   0  platform and stream   host/include/brindle/: BrindleExport, Platform,
+#                            GuidText, Zel_List, ZelFileSaver, ZelFileLoader
+#   1  module contract       include/interfacecreation/: the export macros,
+#                            InterfaceDef, ClassDef, InstanceInfo,
+#                            ClassInstanceInfo, Interface, InterfaceCombination
+#   2  host                  the rest of host/
+#   3  module public         the rest of include/interfacecreation/
+#   4  module plumbing       core/
+#   5  module subsystems     members/ cache/ interface/ combination/ channel/
+#                            (in this order: a folder may include the private
+#                            headers of its own folder and of folders before it)
+#   6  users                 tools/ testing/ bench/ fuzz/ abi/ examples/, and
+#                            every *_test.cpp
+#
+# A file may include files of its own layer and of lower ones, and every
+# include must name a file that exists. Usage: check_layers.sh [ROOT]
+set -u
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root" || exit 2
+
+# Prints "LAYER RANK" for a path relative to the root; RANK orders the
+# subsystem folders of layer 5.
+layer_of() {
+  local path=$1
+  case "$path" in
+    *_test.cpp) echo "6 0"; return ;;
+  esac
+  case "$path" in
+    host/include/brindle/BrindleExport.h | host/include/brindle/Platform.h | \
+      host/include/brindle/GuidText.h | host/include/brindle/Zel_List.h | \
+      host/include/brindle/ZelFileSaver.h | host/include/brindle/ZelFileLoader.h)
+      echo "0 0" ;;
+    include/interfacecreation/InterfaceCreationExport.h | \
+      include/interfacecreation/InterfaceDef.h | \
+      include/interfacecreation/ClassDef.h | \
+      include/interfacecreation/InstanceInfo.h | \
+      include/interfacecreation/ClassInstanceInfo.h | \
+      include/interfacecreation/Interface.h | \
+      include/interfacecreation/InterfaceCombination.h)
+      echo "1 0" ;;
+    host/*) echo "2 0" ;;
+    include/interfacecreation/*) echo "3 0" ;;
+    core/*) echo "4 0" ;;
+    members/*) echo "5 1" ;;
+    cache/*) echo "5 2" ;;
+    interface/*) echo "5 3" ;;
+    combination/*) echo "5 4" ;;
+    channel/*) echo "5 5" ;;
+    *) echo "6 0" ;;
+  esac
+}
+
+# The file an include names: public headers by their include roots, every
+# other path from the source root.
+resolve() {
+  case "$1" in
+    brindle/*) echo "host/include/$1" ;;
+    interfacecreation/*) echo "include/$1" ;;
+    *) echo "$1" ;;
+  esac
+}
+
+failures=0
+checked=0
+while IFS= read -r file; do
+  read -r file_layer file_rank < <(layer_of "$file")
+  file_folder=${file%%/*}
+  while IFS=: read -r line included; do
+    [ -n "$included" ] || continue
+    checked=$((checked + 1))
+    target=$(resolve "$included")
+    if [ ! -f "$target" ]; then
+      # Includes of the standard library or of other packages never use
+      # quotes here; a quoted one must be the project's own.
+      echo "$file:$line: \"$included\" names no file of the project"
+      failures=$((failures + 1))
+      continue
+    fi
+    read -r target_layer target_rank < <(layer_of "$target")
+    target_folder=${target%%/*}
+    if [ "$target_layer" -gt "$file_layer" ]; then
+      echo "$file:$line: \"$included\" is in layer $target_layer, above this file's layer $file_layer"
+      failures=$((failures + 1))
+    elif [ "$file_layer" -eq 5 ] && [ "$target_layer" -eq 5 ] &&
+      [ "$target_folder" != "$file_folder" ] &&
+      [ "$target_rank" -gt "$file_rank" ]; then
+      echo "$file:$line: \"$included\" is a private header of $target_folder/, which comes after $file_folder/"
+      failures=$((failures + 1))
+    fi
+  done < <(grep -n '^#include "' "$file" |
+    sed 's/^\([0-9]*\):#include "\([^"]*\)".*/\1:\2/')
+done < <(git ls-files '*.h' '*.cpp' 2>/dev/null ||
+  find . \( -name build -prune \) -o \( -name '*.h' -o -name '*.cpp' \) -print |
+  sed 's|^\./||')
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures includes run against the layers (docs/architecture.md)"
+  exit 1
+fi
+echo "layers hold: $checked includes checked"
