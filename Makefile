@@ -8,7 +8,10 @@ FUZZ_SECONDS ?= 5
 FUZZ_LONG_SECONDS ?= 600
 FUZZ_PARALLEL ?=
 
-.PHONY: all build demo test test-debug test-asan test-fuzz bench fuzz valgrind format clean
+# `make install PREFIX=...`: where the package goes.
+PREFIX ?= /usr/local
+
+.PHONY: all build package demo install test test-debug test-asan test-package test-fuzz bench fuzz valgrind format clean
 
 all: build
 
@@ -16,10 +19,19 @@ build:
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS)
 
-demo: build
-	./build/debug/bin/brindle demo
+# The libraries and brindle alone, optimised, without the test suites (and
+# so without GoogleTest).
+package:
+	cmake --preset package
+	cmake --build --preset package -j $(JOBS)
 
-test: test-debug test-asan test-fuzz
+demo: package
+	./build/package/bin/brindle demo
+
+install: package
+	cmake --install build/package --prefix $(PREFIX)
+
+test: test-debug test-asan test-package test-fuzz
 
 # The suites run twice: with the stand-in's list appending, and filling the
 # first null position as a host's list may (BRINDLE_LIST_REUSES_POSITIONS).
@@ -34,6 +46,11 @@ test-asan:
 	cmake --build --preset asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j $(JOBS)
 	BRINDLE_LIST_REUSES_POSITIONS=1 ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j $(JOBS)
+
+# Installs the debug build into a temporary prefix and builds and runs the
+# example module of examples/ against it.
+test-package: test-debug
+	./testing/check_package.sh build/debug
 
 # The fuzzers need clang's libFuzzer; without clang this step says so and passes.
 test-fuzz:

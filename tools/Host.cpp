@@ -26,7 +26,13 @@ std::string DefaultModulePath() {
   if (fromEnvironment != nullptr && fromEnvironment[0] != '\0') {
     return fromEnvironment;
   }
-  return ExecutableDirectory() + "/libInterfaceCreation.so";
+  // Beside this program, as in the build tree; else in the library folder
+  // of an installed tree.
+  const std::string directory = ExecutableDirectory();
+  const std::string beside = directory + "/" BRINDLE_MODULE_FILE_NAME;
+  if (access(beside.c_str(), F_OK) == 0) return beside;
+  return directory + "/" BRINDLE_LIBRARY_DIR_FROM_PROGRAM
+                     "/" BRINDLE_MODULE_FILE_NAME;
 }
 
 bool StartHost(const std::string& modulePath, std::string* error) {

@@ -14,6 +14,7 @@ namespace {
 
 const char kUsage[] =
     "usage: brindle [--module PATH] COMMAND [ARGS]\n"
+    "       brindle --version\n"
     "\n"
     "The command-line host of the InterfaceCreation module.\n"
     "\n"
@@ -30,7 +31,11 @@ const char kUsage[] =
     "options:\n"
     "  --module PATH      the module library to load; default: "
     "$BRINDLE_MODULE,\n"
-    "                     else libInterfaceCreation.so beside this program\n"
+    "                     else " BRINDLE_MODULE_FILE_NAME
+    " beside this program or in\n"
+    "                     " BRINDLE_LIBRARY_DIR_FROM_PROGRAM
+    " from it (an installed tree)\n"
+    "  --version          print the version and exit\n"
     "\n"
     "exit status: 0 on success, 1 when a command fails, 2 for bad usage\n";
 
@@ -51,6 +56,10 @@ int main(int argc, char** argv) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h" || arg == "help") {
       std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << "brindle " BRINDLE_VERSION "\n";
       return 0;
     }
     if (arg == "--module" || arg == "--out") {
