@@ -67,7 +67,9 @@ class BRINDLE_API InterfaceRegistry final {
   InterfaceRegistry();
   InterfaceRegistry(const InterfaceRegistry&) = delete;
   InterfaceRegistry& operator=(const InterfaceRegistry&) = delete;
-  virtual ~InterfaceRegistry();
+  // Not virtual: the registry's operations start at slot 0, as the module
+  // counts them; the engine destroys it through its own type (final).
+  ~InterfaceRegistry();
 
   // The registry's operations, in this order.
   virtual int RegisterInterface(Interface* iface);
