@@ -46,13 +46,14 @@ class INTERFACECREATION_API IItemChannel final : public MemberInstance {
   // The group is kept, not owned; every channel the member makes gets it.
   explicit IItemChannel(Zel_ChannelGroup* group);
   ~IItemChannel() override;  // tells the engine, then destroys the channel
-  MemberInstance* Clone() override;
-  void SaveData(ZelFileSaver* saver) override;
-  void LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) override;
-  void LoadSignature(ZelFileLoader* loader, Zel_ChannelGroup* group) override;
-  void SaveSignature(ZelFileSaver* saver) override;
+  MemberInstance* Clone() override;                                        // 1
+  void SaveData(ZelFileSaver* saver) override;                             // 2
+  void LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) override;  // 3
+  void LoadSignature(ZelFileLoader* loader,
+                     Zel_ChannelGroup* group) override;  // 4
+  void SaveSignature(ZelFileSaver* saver) override;      // 5
   // Also false for a member of another kind.
-  bool IsSameType(MemberInstance* other) override;
+  bool IsSameType(MemberInstance* other) override;  // 8
 
   virtual void SaveChannelData(ZelFileSaver* saver);   // 9
   virtual void LoadChannelData(ZelFileLoader* loader,  // 10

@@ -22,14 +22,15 @@ class Zel_Channel;
 class INTERFACECREATION_API IItemFunction final : public MemberInstance {
  public:
   IItemFunction();
-  ~IItemFunction() override;
-  MemberInstance* Clone() override;
-  void SaveData(ZelFileSaver* saver) override;
-  void LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) override;
-  void LoadSignature(ZelFileLoader* loader, Zel_ChannelGroup* group) override;
-  void SaveSignature(ZelFileSaver* saver) override;
+  ~IItemFunction() override;                                               // 0
+  MemberInstance* Clone() override;                                        // 1
+  void SaveData(ZelFileSaver* saver) override;                             // 2
+  void LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) override;  // 3
+  void LoadSignature(ZelFileLoader* loader,
+                     Zel_ChannelGroup* group) override;  // 4
+  void SaveSignature(ZelFileSaver* saver) override;      // 5
   // Also false for a member of another kind.
-  bool IsSameType(MemberInstance* other) override;
+  bool IsSameType(MemberInstance* other) override;  // 8
 
   virtual void SetFunctionGuid(GUID guid);       // 9
   virtual GUID GetFunctionGuid();                // 10

@@ -10,10 +10,10 @@
 class INTERFACECREATION_API IItemMatrix final : public MemberInstance {
  public:
   IItemMatrix();
-  ~IItemMatrix() override;
-  MemberInstance* Clone() override;
-  void SaveData(ZelFileSaver* saver) override;
-  void LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) override;
+  ~IItemMatrix() override;                                                 // 0
+  MemberInstance* Clone() override;                                        // 1
+  void SaveData(ZelFileSaver* saver) override;                             // 2
+  void LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) override;  // 3
 
   virtual MatrixValue GetMatrix();             // 9
   virtual void SetMatrix(MatrixValue matrix);  // 10

@@ -1,7 +1,8 @@
 // Text member (class type 1): its text lives in a host text channel
 // ({6E6FB247-4627-4FBE-8973-48344F23881E}) that the member makes with the
-// engine and owns. Operations 9 to 13 pass their arguments unchanged to the
-// text channel's own operations 1, 2, 8, 9 and 6. When the engine made no
+// engine and owns. Slots 9 to 13 pass their arguments unchanged to the text
+// channel's GetTextLength, GetLine, GetText, SetText and CountOccurrences
+// (its slots 20, 21, 27, 28 and 25). When the engine made no
 // text channel, they do nothing and answer zero, and the member writes and
 // reads no channel data.
 // Data form: the overloaded block, then what the text channel's SaveChannel
@@ -16,10 +17,10 @@ class Zel_Channel;
 class INTERFACECREATION_API IItemText final : public MemberInstance {
  public:
   IItemText();
-  ~IItemText() override;  // destroys the text channel
-  MemberInstance* Clone() override;
-  void SaveData(ZelFileSaver* saver) override;
-  void LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) override;
+  ~IItemText() override;                        // destroys the text channel
+  MemberInstance* Clone() override;             // 1
+  void SaveData(ZelFileSaver* saver) override;  // 2
+  void LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) override;  // 3
 
   virtual int TextCall1();                               // 9: length
   virtual int TextCall2(int line, char* out, int room);  // 10: a line

@@ -9,10 +9,10 @@
 class INTERFACECREATION_API IItemValue final : public MemberInstance {
  public:
   IItemValue();
-  ~IItemValue() override;
-  MemberInstance* Clone() override;
-  void SaveData(ZelFileSaver* saver) override;
-  void LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) override;
+  ~IItemValue() override;                                                  // 0
+  MemberInstance* Clone() override;                                        // 1
+  void SaveData(ZelFileSaver* saver) override;                             // 2
+  void LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) override;  // 3
 
   virtual float GetValue();            // 9
   virtual void SetValue(float value);  // 10

@@ -11,10 +11,10 @@
 class INTERFACECREATION_API IItemVector final : public MemberInstance {
  public:
   IItemVector();
-  ~IItemVector() override;
-  MemberInstance* Clone() override;
-  void SaveData(ZelFileSaver* saver) override;
-  void LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) override;
+  ~IItemVector() override;                                                 // 0
+  MemberInstance* Clone() override;                                        // 1
+  void SaveData(ZelFileSaver* saver) override;                             // 2
+  void LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) override;  // 3
 
   virtual VectorValue GetVector();             // 9
   virtual void SetVector(VectorValue vector);  // 10

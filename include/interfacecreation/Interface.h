@@ -96,10 +96,10 @@ class INTERFACECREATION_CONTRACT Interface {
   virtual void RemoveItem(int memberNr) = 0;                               // 23
   virtual void UpdateInstances(int memberNr, int ownerId) = 0;             // 24
   virtual void UpdateInstance(int interfaceInstanceNr, int memberNr) = 0;  // 25
-  virtual void CreateCacheLink(InterfaceCacheLink* link,
-                               int memberNr) = 0;               // 26
-  virtual void ReleaseCacheLink(InterfaceCacheLink* link) = 0;  // 27
-  virtual void ReleaseMemberInstanceInfo(InstanceInfo* info,    // 28
+  virtual void CreateCacheLink(InterfaceCacheLink* link,                   // 26
+                               int memberNr) = 0;                          // 26
+  virtual void ReleaseCacheLink(InterfaceCacheLink* link) = 0;             // 27
+  virtual void ReleaseMemberInstanceInfo(InstanceInfo* info,               // 28
                                          int memberNr) = 0;
   virtual InterfaceDef GetInterfaceDef() = 0;       // 29
   virtual void SetInterfaceCreationGuid(GUID guid,  // 30

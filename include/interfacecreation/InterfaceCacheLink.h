@@ -27,15 +27,15 @@ class INTERFACECREATION_API InterfaceCacheLink final {
 
   // The member's value object for the class instance (its own value object
   // for a null class instance), or null.
-  virtual MemberInstance* GetClassMemberInstance(  // 1
+  virtual MemberInstance* GetClassMemberInstance(  // 0
       int classType, ClassInstance* classInstance, InterfaceDef* def,
       int memberNr);
-  virtual InterfaceMemberCacheManager* GetCacheManager();         // 2
-  virtual void SetCacheManager(InterfaceMemberCacheManager* cm);  // 3
-  virtual void SetMemberIndex(int memberIndex);                   // 4
-  virtual int GetMemberIndex();                                   // 5
-  virtual void SetIndex(int index);                               // 6
-  virtual int GetIndex();                                         // 7
+  virtual InterfaceMemberCacheManager* GetCacheManager();         // 1
+  virtual void SetCacheManager(InterfaceMemberCacheManager* cm);  // 2
+  virtual void SetMemberIndex(int memberIndex);                   // 3
+  virtual int GetMemberIndex();                                   // 4
+  virtual void SetIndex(int index);                               // 5
+  virtual int GetIndex();                                         // 6
 
   // Takes the link out of its interface's list of links when it is attached
   // there (index not -1), then leaves it detached.

@@ -76,7 +76,7 @@ class INTERFACECREATION_CONTRACT InterfaceCombination {
                             Zel_ChannelGroup* group) = 0;
   virtual int GetInterfaceInstanceNrById(int interfaceUniqueId,  // 24
                                          int instanceIndex) = 0;
-  virtual int GetInterfaceInstanceNr(int position,
+  virtual int GetInterfaceInstanceNr(int position,                       // 25
                                      int instanceIndex) = 0;             // 25
   virtual void UpdateInstances(int position, int memberNr) = 0;          // 26
   virtual void UpdateInstance(int instanceIndex, int interfaceUniqueId,  // 27
@@ -88,8 +88,8 @@ class INTERFACECREATION_CONTRACT InterfaceCombination {
   virtual void SetClassIsPrivate(bool isPrivate) = 0;     // 31
   virtual bool GetClassIsPrivate() = 0;                   // 32
   virtual InterfaceCreation* GetInterfaceCreation() = 0;  // 33
-  virtual int GetInstanceInterfaceNr(int instanceIndex,
-                                     int position) = 0;  // 34
+  virtual int GetInstanceInterfaceNr(int instanceIndex,   // 34
+                                     int position) = 0;   // 34
 
  protected:
   InterfaceCombination() = default;

@@ -1,7 +1,8 @@
 // The InterfaceCreation channel: the host channel that owns, in a channel
 // group, the interfaces and combinations authors define there. Other
-// modules reach them through the virtual operations 21 to 32; the host
-// drives the channel through the twenty it shares with every channel.
+// modules reach them through the virtual operations at slots 20 to 31
+// (counted from 0, the destructor as one slot, as in abi/slots.txt); the
+// host drives the channel through the twenty it shares with every channel.
 //
 // Ownership: the host owns the channel (InitDLL makes it); the channel owns
 // its interfaces and combinations and destroys them on removal and in its
@@ -45,30 +46,30 @@ class INTERFACECREATION_API InterfaceCreation : public Zel_Channel {
   InterfaceCreation(const InterfaceCreation&) = delete;
   InterfaceCreation& operator=(const InterfaceCreation&) = delete;
 
-  ~InterfaceCreation() override;                   // 1
-  void CallChannel() override;                     // 2
-  bool SaveChannel(ZelFileSaver& saver) override;  // 6
-  bool LoadChannel(ZelFileLoader& loader,          // 7
+  ~InterfaceCreation() override;                   // 0
+  void CallChannel() override;                     // 1
+  bool SaveChannel(ZelFileSaver& saver) override;  // 5
+  bool LoadChannel(ZelFileLoader& loader,          // 6
                    Zel_ChannelGroup* group) override;
-  void DoDependencyInit(Zel_List* dependencies) override;  // 12
+  void DoDependencyInit(Zel_List* dependencies) override;  // 11
   // The 53-byte metadata record: the type GUID as text without braces and
   // its terminator (37 bytes), then the channel's GUID (16 bytes), raw.
-  void AddMetaData(ZelFileSaver& saver) override;  // 16
+  void AddMetaData(ZelFileSaver& saver) override;  // 15
 
-  virtual InterfaceDef CreateNewInterface();                           // 21
-  virtual int GetInterfaceCount();                                     // 22
-  virtual Interface* GetInterface(int position);                       // 23
-  virtual ClassDef CreateNewInterfaceComb();                           // 24
-  virtual int GetInterfaceClassCount();                                // 25
-  virtual InterfaceCombination* GetInterfaceComb(int position);        // 26
-  virtual void CreateInstance(int position, ClassInstance* instance);  // 27
+  virtual InterfaceDef CreateNewInterface();                           // 20
+  virtual int GetInterfaceCount();                                     // 21
+  virtual Interface* GetInterface(int position);                       // 22
+  virtual ClassDef CreateNewInterfaceComb();                           // 23
+  virtual int GetInterfaceClassCount();                                // 24
+  virtual InterfaceCombination* GetInterfaceComb(int position);        // 25
+  virtual void CreateInstance(int position, ClassInstance* instance);  // 26
   // Destroys the interface, which first takes itself out of every
   // combination holding it; the position stays, null.
-  virtual void RemoveInterface(int position);             // 28
-  virtual void RemoveInterfaceCombination(int position);  // 29
-  virtual GUID GetInterfaceCreationGuid();                // 30
-  virtual bool GetIfInterfaceGroupIsDirty();              // 31
-  virtual void SetIfInterfaceGroupIsDirty(bool isDirty);  // 32
+  virtual void RemoveInterface(int position);             // 27
+  virtual void RemoveInterfaceCombination(int position);  // 28
+  virtual GUID GetInterfaceCreationGuid();                // 29
+  virtual bool GetIfInterfaceGroupIsDirty();              // 30
+  virtual void SetIfInterfaceGroupIsDirty(bool isDirty);  // 31
 
  private:
   void DestroyContents();

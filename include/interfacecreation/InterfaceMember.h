@@ -36,32 +36,32 @@ class INTERFACECREATION_API InterfaceMember final {
   // Destroys the cache manager, then the internal instance.
   ~InterfaceMember();
 
-  virtual int GetItemType();               // 1
-  virtual void SetItemType(int itemType);  // 2
-  virtual int GetEnvType();                // 3
-  virtual void SetEnvType(int envType);    // 4
-  virtual int GetClassType();              // 5
+  virtual int GetItemType();               // 0
+  virtual void SetItemType(int itemType);  // 1
+  virtual int GetEnvType();                // 2
+  virtual void SetEnvType(int envType);    // 3
+  virtual int GetClassType();              // 4
   // Sets the class type and replaces the internal instance by a fresh one,
   // made with the channel group of the owning channel; without a group the
   // member has none and "error can't create class no channelgroup source!"
   // goes to the engine's error messages. The interface's instances keep
   // their entries for the member until it updates them; Interface.h says
   // what callers may not do in between. The member's cache is emptied.
-  virtual void SetClassType(int classType);            // 6
-  virtual char* GetName();                             // 7
-  virtual void SetName(const char* name);              // 8
-  virtual void SetInterfacePointer(Interface* iface);  // 9
-  virtual Interface* GetInterfacePointer();            // 10
-  virtual void SetMemberIndexNr(int memberIndexNr);    // 11
-  virtual int GetMemberIndexNr();                      // 12
+  virtual void SetClassType(int classType);            // 5
+  virtual char* GetName();                             // 6
+  virtual void SetName(const char* name);              // 7
+  virtual void SetInterfacePointer(Interface* iface);  // 8
+  virtual Interface* GetInterfacePointer();            // 9
+  virtual void SetMemberIndexNr(int memberIndexNr);    // 10
+  virtual int GetMemberIndexNr();                      // 11
   // A new value object of the class type with default contents, owned by
   // the caller; null outside 0 to 5. The member's fields are not touched.
-  virtual MemberInstance* CreateInstanceFromClassType(  // 13
+  virtual MemberInstance* CreateInstanceFromClassType(  // 12
       int classType, Zel_ChannelGroup* group);
-  virtual MemberInstance* GetInternalInstance();                 // 14
-  virtual InterfaceMemberCacheManager* GetMemberCacheManager();  // 15
-  virtual bool GetIsMemberPrivate();                             // 16
-  virtual void SetIsMemberPrivate(bool isPrivate);               // 17
+  virtual MemberInstance* GetInternalInstance();                 // 13
+  virtual InterfaceMemberCacheManager* GetMemberCacheManager();  // 14
+  virtual bool GetIsMemberPrivate();                             // 15
+  virtual void SetIsMemberPrivate(bool isPrivate);               // 16
 
   // Persistence.
   void SaveItemSig(ZelFileSaver* saver);

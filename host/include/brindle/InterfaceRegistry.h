@@ -72,34 +72,38 @@ class BRINDLE_API InterfaceRegistry final {
   ~InterfaceRegistry();
 
   // The registry's operations, in this order.
-  virtual int RegisterInterface(Interface* iface);
-  virtual void UnregisterInterface(Interface* iface);
+  virtual int RegisterInterface(Interface* iface);     // 0
+  virtual void UnregisterInterface(Interface* iface);  // 1
   // A registered interface whose interface GUID is def->interfaceGuid (the
   // channel GUID is not compared), or null.
-  virtual Interface* FindLoadedInterface(InterfaceDef* def);
-  virtual Interface* GetInterfaceById(int uniqueId);
-  virtual int RegisterInterfaceComb(InterfaceCombination* combination);
-  virtual void UnregisterInterfaceComb(InterfaceCombination* combination);
+  virtual Interface* FindLoadedInterface(InterfaceDef* def);                // 2
+  virtual Interface* GetInterfaceById(int uniqueId);                        // 3
+  virtual int RegisterInterfaceComb(InterfaceCombination* combination);     // 4
+  virtual void UnregisterInterfaceComb(InterfaceCombination* combination);  // 5
   // A registered combination whose class GUID is def->classGuid, or null.
-  virtual InterfaceCombination* FindInterfaceComb(ClassDef* def);
-  virtual InterfaceCombination* GetInterfaceCombById(int uniqueId);
-  virtual int RegisterClassInstance(int combinationId, int instanceIndex,
+  virtual InterfaceCombination* FindInterfaceComb(ClassDef* def);          // 6
+  virtual InterfaceCombination* GetInterfaceCombById(int uniqueId);        // 7
+  virtual int RegisterClassInstance(int combinationId, int instanceIndex,  // 8
                                     ClassInstance* classInstance);
   // The entry of a registered class instance number, or null.
-  virtual ClassInstanceEntry* GetClassInstanceEntry(int instanceNr);
-  virtual void UnregisterClassInstance(int instanceNr, bool flag);
+  virtual ClassInstanceEntry* GetClassInstanceEntry(int instanceNr);  // 9
+  virtual void UnregisterClassInstance(int instanceNr, bool flag);    // 10
   // Attaches the link through Interface::CreateCacheLink of the interface
   // the def names; when there is none the link stays detached.
-  virtual void CreateCacheLink(InterfaceDef def, InterfaceCacheLink* link,
+  virtual void CreateCacheLink(InterfaceDef def,
+                               InterfaceCacheLink* link,  // 11
                                int memberNr);
   // The registered interface the def names: the one with the same interface
   // GUID, preferring one whose channel GUID matches too; or null.
-  virtual Interface* ResolveInterface(InterfaceDef* def);
-  virtual void SetLoadingGroup(const char* groupFileName, GUID groupGuid);
-  virtual void SetFunctionMemberIndex(IItemFunction* function, int index);
-  virtual void NoteClassMemberAccess(int interfaceUniqueId, int instanceIndex,
+  virtual Interface* ResolveInterface(InterfaceDef* def);  // 12
+  virtual void SetLoadingGroup(const char* groupFileName,
+                               GUID groupGuid);  // 13
+  virtual void SetFunctionMemberIndex(IItemFunction* function,
+                                      int index);  // 14
+  virtual void NoteClassMemberAccess(int interfaceUniqueId,
+                                     int instanceIndex,  // 15
                                      int memberNr);
-  virtual void NoteCacheMiss(int classType, int instanceNr);
+  virtual void NoteCacheMiss(int classType, int instanceNr);  // 16
 
   // Call counters.
   int GetCallCount(Operation operation) const;

@@ -41,19 +41,19 @@ class BRINDLE_API ZelFileSaver final {
 
   // Virtual operations, in this order.
   // Discards a file that was opened but not closed (see above).
-  virtual ~ZelFileSaver();
+  virtual ~ZelFileSaver();  // 0
   // Names the file being written without opening it (a memory saver that
   // writes part of a named file reports the file's name). Null clears it.
-  virtual void SetSaveingFileName(const char* fileName);
+  virtual void SetSaveingFileName(const char* fileName);  // 1
   // From now on every write goes to a fresh, empty memory buffer.
-  virtual void OpenMemory();
+  virtual void OpenMemory();  // 2
   // Ends memory mode and frees the buffer; writes go to the file again.
-  virtual void CloseMemory();
+  virtual void CloseMemory();  // 3
   // The bytes written to memory so far (null when there are none).
-  virtual char* GetBuffer();
-  virtual int GetBufferSize();
+  virtual char* GetBuffer();    // 4
+  virtual int GetBufferSize();  // 5
   // A hint that the stream may be large; the saver reserves room for it.
-  virtual void SetifMightBeLargeFile(bool mightBeLarge);
+  virtual void SetifMightBeLargeFile(bool mightBeLarge);  // 6
 
   // Starts writing the named file: names the saver after it and creates the
   // temporary file beside it (an earlier file still open is discarded

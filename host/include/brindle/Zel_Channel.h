@@ -37,28 +37,29 @@ class BRINDLE_API Zel_Channel : public DllInterface {
   Zel_Channel& operator=(const Zel_Channel& other);
 
   // Virtual operations, in this order.
-  virtual ~Zel_Channel();  // destroys the children; leaves its group
-  virtual void CallChannel();
-  virtual void OneTimeInitialize();
-  virtual void DoEvent(int event, uint64_t argument);
-  virtual ChannelType GetChannelType();
-  virtual bool SaveChannel(ZelFileSaver& saver);
-  virtual bool LoadChannel(ZelFileLoader& loader, Zel_ChannelGroup* group);
-  virtual void SetChannelInterfaceType(int interfaceType);
-  virtual Zel_Channel* GetChannelFromChannel(Zel_Channel* channel,
+  virtual ~Zel_Channel();            // destroys the children; leaves its group
+  virtual void CallChannel();        // 1
+  virtual void OneTimeInitialize();  // 2
+  virtual void DoEvent(int event, uint64_t argument);  // 3
+  virtual ChannelType GetChannelType();                // 4
+  virtual bool SaveChannel(ZelFileSaver& saver);       // 5
+  virtual bool LoadChannel(ZelFileLoader& loader,
+                           Zel_ChannelGroup* group);                // 6
+  virtual void SetChannelInterfaceType(int interfaceType);          // 7
+  virtual Zel_Channel* GetChannelFromChannel(Zel_Channel* channel,  // 8
                                              ChildInfo* info);
-  virtual uint32_t GetTimeStamp();
-  virtual void SetTimeStamp();
-  virtual void DoDependencyInit(Zel_List* dependencies);
-  virtual void CheckIndexNrRemoval(int indexNr);
-  virtual Zel_Channel* GetInternalChild(int index);
-  virtual void CheckPublicChannelInstanceRemoval(Zel_Channel* channel,
+  virtual uint32_t GetTimeStamp();                                      // 9
+  virtual void SetTimeStamp();                                          // 10
+  virtual void DoDependencyInit(Zel_List* dependencies);                // 11
+  virtual void CheckIndexNrRemoval(int indexNr);                        // 12
+  virtual Zel_Channel* GetInternalChild(int index);                     // 13
+  virtual void CheckPublicChannelInstanceRemoval(Zel_Channel* channel,  // 14
                                                  int instance);
-  virtual void AddMetaData(ZelFileSaver& saver);
-  virtual void SetChannelGroup(Zel_ChannelGroup* group);
-  virtual ChannelFeedback* GetFeedbackClass();
-  virtual void SetContextRenderCountName(char* name);
-  virtual ContextRenderCount* GetContextRenderCountName();
+  virtual void AddMetaData(ZelFileSaver& saver);            // 15
+  virtual void SetChannelGroup(Zel_ChannelGroup* group);    // 16
+  virtual ChannelFeedback* GetFeedbackClass();              // 17
+  virtual void SetContextRenderCountName(char* name);       // 18
+  virtual ContextRenderCount* GetContextRenderCountName();  // 19
 
   // Plain operations.
   void SetChannelName(const char* name);  // at most 79 characters

@@ -10,20 +10,21 @@
 class BRINDLE_API Zel_SkipMarkerChannel final : public Zel_Channel {
  public:
   Zel_SkipMarkerChannel();
-  ~Zel_SkipMarkerChannel() override;
+  ~Zel_SkipMarkerChannel() override;  // 0
 
-  bool SaveChannel(ZelFileSaver& saver) override;
-  bool LoadChannel(ZelFileLoader& loader, Zel_ChannelGroup* group) override;
+  bool SaveChannel(ZelFileSaver& saver) override;  // 5
+  bool LoadChannel(ZelFileLoader& loader,
+                   Zel_ChannelGroup* group) override;  // 6
 
   // Own operations, in this order.
-  virtual int GetPayload();                  // 1
-  virtual void SetPayload(int payload);      // 2
-  virtual int GetSkipMarkerCount();          // 3
-  virtual void* GetLastSkipContext();        // 4
-  virtual void ResetSkipMarkers();           // 5
-  virtual bool HasPayload();                 // 6
-  virtual void ClearPayload();               // 7
-  virtual void OnSkipMarker(void* context);  // 8
+  virtual int GetPayload();                  // 20
+  virtual void SetPayload(int payload);      // 21
+  virtual int GetSkipMarkerCount();          // 22
+  virtual void* GetLastSkipContext();        // 23
+  virtual void ResetSkipMarkers();           // 24
+  virtual bool HasPayload();                 // 25
+  virtual void ClearPayload();               // 26
+  virtual void OnSkipMarker(void* context);  // 27
 
  private:
   int payload_ = 0;

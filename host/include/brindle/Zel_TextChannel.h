@@ -1,7 +1,8 @@
 // The host's text channel type: one text, saved with the channel.
 // Own data after the base data: "ZTXT", a block holding the text's bytes.
-// Its own virtual operations follow the twenty of Zel_Channel in this order;
-// text members of the interface system forward to operations 1, 2, 6, 8, 9.
+// Its own virtual operations follow the twenty of Zel_Channel (slots 20 to
+// 28); text members forward to GetTextLength, GetLine, CountOccurrences,
+// GetText and SetText.
 #ifndef BRINDLE_ZEL_TEXTCHANNEL_H_
 #define BRINDLE_ZEL_TEXTCHANNEL_H_
 
@@ -13,20 +14,21 @@
 class BRINDLE_API Zel_TextChannel final : public Zel_Channel {
  public:
   Zel_TextChannel();
-  ~Zel_TextChannel() override;
+  ~Zel_TextChannel() override;  // 0
 
-  bool SaveChannel(ZelFileSaver& saver) override;
-  bool LoadChannel(ZelFileLoader& loader, Zel_ChannelGroup* group) override;
+  bool SaveChannel(ZelFileSaver& saver) override;  // 5
+  bool LoadChannel(ZelFileLoader& loader,
+                   Zel_ChannelGroup* group) override;  // 6
 
   // Own operations, in this order.
-  virtual int GetTextLength();                         // 1
+  virtual int GetTextLength();                         // 20
   virtual int GetLine(int line, char* out, int room);  // 2: line length
-  virtual void AppendText(const char* text);           // 3
-  virtual int GetLineCount();                          // 4
-  virtual bool IsReadOnly();                           // 5
-  virtual int CountOccurrences(const char* needle);    // 6
-  virtual void SetReadOnly(bool readOnly);             // 7
-  virtual const char* GetText();                       // 8
+  virtual void AppendText(const char* text);           // 22
+  virtual int GetLineCount();                          // 23
+  virtual bool IsReadOnly();                           // 24
+  virtual int CountOccurrences(const char* needle);    // 25
+  virtual void SetReadOnly(bool readOnly);             // 26
+  virtual const char* GetText();                       // 27
   virtual void SetText(const char* text);              // 9: null clears
 
  private:
