@@ -5,7 +5,17 @@
 // channel's interfaces. Destroying the first channel takes each interface
 // out of every combination that holds it. The work is linear when the time
 // per item (interfaces + combinations + positions) stays the same: printed
-// as the ratio of time per item at 8N to that at N (linear: about 1).
+// as the ratio of time per item at 8N to that at N (linear: about 1). At 8N
+// the objects outgrow the caches and the allocator's free lists, which
+// shows as a ratio near 2 on its own; the instructions executed are what
+// tell linear from quadratic work (a quadratic teardown: a ratio near 8):
+//
+//   valgrind --tool=callgrind \
+//     --toggle-collect='Zel_ChannelGroup::RemoveChannel(int)' \
+//     build/release/bin/teardown_bench --benchmark_filter=Channel/8/
+//
+// (with Iterations(2) in place of MinTime, the two sizes executed 18.4 and
+// 156.4 million instructions: 1.06 per item.)
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
