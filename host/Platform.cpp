@@ -91,13 +91,13 @@ void SetTickCountOffset(uint32_t offset) { tickCountOffset = offset; }
 
 int DisableThreadLibraryCalls(void* /*module*/) { return 1; }
 
-#endif  // !_WIN32
-
 bool operator==(const GUID& a, const GUID& b) {
   return std::memcmp(&a, &b, sizeof(GUID)) == 0;
 }
 
 bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
+
+#endif  // !_WIN32
 
 bool IsZeroGuid(const GUID& guid) {
   static const GUID kZero{};

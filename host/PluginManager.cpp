@@ -1,8 +1,7 @@
 #include "brindle/PluginManager.h"
+
 #include "brindle/GuidText.h"
-
-#include <dlfcn.h>
-
+#include "brindle/System.h"
 #include "brindle/Zel_Channel.h"
 
 namespace {
@@ -32,7 +31,7 @@ PluginManager::~PluginManager() {
   // Unloaded last to first, so a module never outlives one loaded before it.
   for (auto handle = moduleHandles_.rbegin(); handle != moduleHandles_.rend();
        ++handle) {
-    dlclose(*handle);
+    brindle_system::CloseLibrary(*handle);
   }
   moduleHandles_.clear();
 }
@@ -82,32 +81,33 @@ bool PluginManager::LoadModule(const char* path, std::string* error) {
     SetError(error, "no module path given");
     return false;
   }
-  void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  std::string reason;
+  void* handle = brindle_system::OpenLibrary(path, &reason);
   if (handle == nullptr) {
-    const char* reason = dlerror();
-    SetError(error, std::string("cannot load module ") + path + ": " +
-                        (reason != nullptr ? reason : "unknown reason"));
+    SetError(error, std::string("cannot load module ") + path + ": " + reason);
     return false;
   }
-  auto getType = reinterpret_cast<GetTypeFunction>(dlsym(handle, "GetType"));
-  auto initDll = reinterpret_cast<InitDLLFunction>(dlsym(handle, "InitDLL"));
+  auto getType = reinterpret_cast<GetTypeFunction>(
+      brindle_system::FindSymbol(handle, "GetType"));
+  auto initDll = reinterpret_cast<InitDLLFunction>(
+      brindle_system::FindSymbol(handle, "InitDLL"));
   if (getType == nullptr || initDll == nullptr) {
     SetError(error, std::string("module ") + path + " lacks " +
                         (getType == nullptr ? "GetType" : "InitDLL"));
-    dlclose(handle);
+    brindle_system::CloseLibrary(handle);
     return false;
   }
   ChannelType* type = getType();
   if (type == nullptr) {
     SetError(error, std::string("module ") + path + " gave no channel type");
-    dlclose(handle);
+    brindle_system::CloseLibrary(handle);
     return false;
   }
   if (!RegisterType(*type, initDll)) {
     SetError(error, std::string("module ") + path + ": channel type " +
                         GuidToString(type->typeGuid) +
                         " is already registered");
-    dlclose(handle);
+    brindle_system::CloseLibrary(handle);
     return false;
   }
   moduleHandles_.push_back(handle);

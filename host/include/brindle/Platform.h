@@ -57,8 +57,11 @@ static_assert(sizeof(GUID) == 16, "GUID must be 16 bytes");
 #error "Brindle stream formats assume a little-endian platform"
 #endif
 
+// The platform's headers define these for their GUID type.
+#if !defined(_WIN32) || defined(BRINDLE_OWN_GUID_TYPE)
 BRINDLE_API bool operator==(const GUID& a, const GUID& b);
 BRINDLE_API bool operator!=(const GUID& a, const GUID& b);
+#endif
 
 // True when all 16 bytes are zero.
 BRINDLE_API bool IsZeroGuid(const GUID& guid);

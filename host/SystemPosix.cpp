@@ -1,0 +1,172 @@
+// POSIX forms of the services of brindle/System.h.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "brindle/System.h"
+
+extern char** environ;
+
+namespace brindle_system {
+namespace {
+
+std::string SystemReason(int code) { return std::strerror(code); }
+
+// Everything in the file, which is then removed.
+std::string TakeFile(const std::string& path) {
+  std::string text;
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file >= 0) {
+    char buffer[65536];
+    ssize_t got;
+    while ((got = read(file, buffer, sizeof(buffer))) != 0) {
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      text.append(buffer, static_cast<size_t>(got));
+    }
+    close(file);
+  }
+  unlink(path.c_str());
+  return text;
+}
+
+}  // namespace
+
+void* OpenLibrary(const std::string& path, std::string* error) {
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr && error != nullptr) {
+    const char* reason = dlerror();
+    *error = reason != nullptr ? reason : "unknown reason";
+  }
+  return library;
+}
+
+void* FindSymbol(void* library, const char* name) {
+  return library != nullptr ? dlsym(library, name) : nullptr;
+}
+
+void CloseLibrary(void* library) {
+  if (library != nullptr) dlclose(library);
+}
+
+std::string ExecutableDirectory() {
+  std::string path(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", &path[0], path.size() - 1);
+  if (length <= 0) return ".";
+  path.resize(static_cast<size_t>(length));
+  const size_t slash = LastSeparator(path);
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string TemporaryDirectory() {
+  const char* fromEnvironment = std::getenv("TMPDIR");
+  std::string directory =
+      fromEnvironment != nullptr && fromEnvironment[0] != '\0' ? fromEnvironment
+                                                               : "/tmp";
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  return directory;
+}
+
+std::string MakeUniqueDirectory(const std::string& parent,
+                                const std::string& prefix, std::string* error) {
+  std::string pattern = parent + "/" + prefix + "XXXXXX";
+  if (mkdtemp(&pattern[0]) == nullptr) {
+    if (error != nullptr) *error = SystemReason(errno);
+    return std::string();
+  }
+  return pattern;
+}
+
+bool MakeDirectory(const std::string& path, std::string* error) {
+  if (mkdir(path.c_str(), 0777) == 0) return true;
+  const int code = errno;
+  struct stat status;
+  if (code == EEXIST && stat(path.c_str(), &status) == 0 &&
+      S_ISDIR(status.st_mode)) {
+    return true;
+  }
+  if (error != nullptr) *error = SystemReason(code);
+  return false;
+}
+
+size_t LastSeparator(const std::string& path) { return path.rfind('/'); }
+
+bool RunProcess(const std::vector<std::string>& arguments,
+                const std::vector<std::string>& environment,
+                ProcessResult* result, std::string* error) {
+  if (arguments.empty() || result == nullptr) {
+    if (error != nullptr) *error = "no program given";
+    return false;
+  }
+  // Output goes to files, read once the program has ended: no pipe can
+  // fill up while nobody reads it.
+  std::string folderError;
+  const std::string folder =
+      MakeUniqueDirectory(TemporaryDirectory(), "brindle-run-", &folderError);
+  if (folder.empty()) {
+    if (error != nullptr) *error = "no folder for the output: " + folderError;
+    return false;
+  }
+  const std::string outputPath = folder + "/output";
+  const std::string errorsPath = folder + "/errors";
+
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    entries.emplace_back(*entry);
+  }
+  for (const std::string& added : environment) {
+    const std::string name = added.substr(0, added.find('=') + 1);
+    bool replaced = false;
+    for (std::string& entry : entries) {
+      if (entry.compare(0, name.size(), name) == 0) {
+        entry = added;
+        replaced = true;
+      }
+    }
+    if (!replaced) entries.push_back(added);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : entries) envp.push_back(&entry[0]);
+  envp.push_back(nullptr);
+  std::vector<std::string> argumentCopies(arguments);
+  std::vector<char*> argv;
+  for (std::string& argument : argumentCopies) argv.push_back(&argument[0]);
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t child = 0;
+  const int spawned =
+      posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned == 0) {
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  result->output = TakeFile(outputPath);
+  result->errors = TakeFile(errorsPath);
+  rmdir(folder.c_str());
+  if (spawned != 0) {
+    if (error != nullptr) *error = SystemReason(spawned);
+    return false;
+  }
+  result->exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return true;
+}
+
+}  // namespace brindle_system
