@@ -74,6 +74,13 @@ TEST_F(InterfaceMemberCacheManagerTest, HitNeedsNoRegistryAndNoAllocation) {
   EXPECT_EQ(hit, expected);
   EXPECT_EQ(allocations, 0);
   EXPECT_EQ(registry()->GetTotalCallCount(), callsBefore);
+
+  // The zero above means something only if the counter sees what the
+  // module's library allocates (on Windows each DLL binds its own operator
+  // new): a new member is made there.
+  const size_t missBefore = AllocationCounter::Now().allocations;
+  ASSERT_NE(iface_->AddNewMember(kItemValuePerInstance), nullptr);
+  EXPECT_GT(AllocationCounter::Now().allocations, missBefore);
 }
 
 TEST_F(InterfaceMemberCacheManagerTest, UpdateInvalidatesTheCachedValue) {

@@ -195,7 +195,7 @@ TEST(HostileLoadTest, DeepNestingNeverReachesTheStackLimit) {
 // The engine keeps a bounded record of what a damaged file reports.
 TEST(HostileLoadTest, RepeatedReportsAreCountedNotKept) {
   const LoadCost cost = LoadInFreshEngine(HostileFiles::UnmatchedCount(100000));
-  EXPECT_EQ(cost.errors.size(), ShowDebugMessage::kMaxKeptMessages);
+  EXPECT_EQ(cost.errors.size(), size_t{ShowDebugMessage::kMaxKeptMessages});
   EXPECT_GT(cost.droppedErrors, 90000u);
 }
 

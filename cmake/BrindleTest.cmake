@@ -14,7 +14,14 @@ function(brindle_add_test name)
                           GTest::gtest GTest::gtest_main)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  # Under an emulator (Wine) a program's first start can take seconds.
+  if(CMAKE_CROSSCOMPILING)
+    set(discovery_timeout 120)
+  else()
+    set(discovery_timeout 5)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       DISCOVERY_TIMEOUT ${discovery_timeout}
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
 

@@ -2,7 +2,6 @@
 #include "brindle/GuidText.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstring>
@@ -182,13 +181,6 @@ TEST(PluginManagerTest, RecordsAndCreation) {
   delete channel;
 }
 
-std::string ExecutableFolder() {
-  char path[PATH_MAX] = {};
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  std::string folder(path, length > 0 ? static_cast<size_t>(length) : 0);
-  return folder.substr(0, folder.rfind('/') + 1);
-}
-
 TEST(PluginManagerTest, LoadModuleReportsWhyItFails) {
   PluginManager manager;
   std::string error;
@@ -198,7 +190,7 @@ TEST(PluginManagerTest, LoadModuleReportsWhyItFails) {
   EXPECT_FALSE(manager.LoadModule("/nonexistent/libNothing.so", nullptr));
 
   // The host library is a loadable library without the entry points.
-  const std::string host = ExecutableFolder() + "libBrindle.so";
+  const std::string host = BRINDLE_HOST_LIBRARY_PATH;
   error.clear();
   EXPECT_FALSE(manager.LoadModule(host.c_str(), &error));
   EXPECT_NE(error.find("GetType"), std::string::npos) << error;

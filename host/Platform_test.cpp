@@ -84,7 +84,8 @@ TEST(CoCreateGuid, MakesDistinctVersionFourGuids) {
     EXPECT_EQ(guid.Data4[0] & 0xC0, 0x80) << GuidToString(guid);
     EXPECT_EQ(GuidToString(guid)[15], '4');
   }
-  EXPECT_EQ(CoCreateGuid(nullptr), E_FAIL);
+  // A failure code: E_FAIL from the stand-in, E_INVALIDARG from Windows.
+  EXPECT_LT(CoCreateGuid(nullptr), 0);
 }
 
 TEST(GetTickCount, CountsMilliseconds) {

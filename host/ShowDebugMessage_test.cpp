@@ -63,7 +63,8 @@ TEST(ShowDebugMessageTest, KeepsABoundedRecordAndCountsTheRest) {
   ShowDebugMessage facility("error");
   const size_t sent = ShowDebugMessage::kMaxKeptMessages + 10;
   for (size_t i = 0; i < sent; ++i) facility("again", static_cast<int>(i));
-  EXPECT_EQ(facility.GetMessages().size(), ShowDebugMessage::kMaxKeptMessages);
+  EXPECT_EQ(facility.GetMessages().size(),
+            size_t{ShowDebugMessage::kMaxKeptMessages});
   EXPECT_EQ(facility.GetMessages().back().integer,
             static_cast<int>(ShowDebugMessage::kMaxKeptMessages - 1));
   EXPECT_EQ(facility.GetDroppedCount(), 10u);

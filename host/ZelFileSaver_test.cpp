@@ -1,11 +1,13 @@
 #include "brindle/ZelFileSaver.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "brindle/System.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/Zel_Channel.h"
 #include "brindle/Zel_ChannelGroup.h"
@@ -192,8 +195,9 @@ namespace fs = std::filesystem;
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = ::testing::TempDir() + "brindle_saver_XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    std::string error;
+    path_ = brindle_system::MakeUniqueDirectory(
+        brindle_system::TemporaryDirectory(), "brindle_saver_", &error);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
@@ -231,12 +235,6 @@ Bytes ReadFile(const std::string& path) {
                std::istreambuf_iterator<char>());
 }
 
-mode_t ModeOf(const std::string& path) {
-  struct stat info = {};
-  stat(path.c_str(), &info);
-  return info.st_mode & 0777;
-}
-
 // What a target holds before a save: longer than the sample, so that a
 // leftover tail of it would show.
 Bytes PreviousBytes() {
@@ -249,24 +247,22 @@ Bytes PreviousBytes() {
 
 const Bytes kPrevious = PreviousBytes();
 
-// Runs body in a child process and answers its exit code (-1 when it did
-// not exit). Used where the test must change limits or identity that the
-// rest of the test program must not inherit.
-int RunInChild(const std::function<int()>& body) {
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) _exit(body());
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#if !defined(_WIN32)
+mode_t ModeOf(const std::string& path) {
+  struct stat info = {};
+  stat(path.c_str(), &info);
+  return info.st_mode & 0777;
 }
+#endif
 
 TEST(ZelFileSaverFile, ReplacesTheTargetOnlyWhenClosed) {
   TempFolder folder;
   ASSERT_TRUE(folder.made());
   const std::string target = folder.Path("group.bin");
   WriteFile(target, kPrevious);
+#if !defined(_WIN32)
   ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+#endif
 
   ZelFileSaver saver;
   ASSERT_TRUE(saver.OpenFile(target.c_str()));
@@ -284,82 +280,9 @@ TEST(ZelFileSaverFile, ReplacesTheTargetOnlyWhenClosed) {
   EXPECT_FALSE(saver.HasError());
   EXPECT_EQ(ReadFile(target), SampleBytes());
   EXPECT_EQ(folder.Names(), Names{"group.bin"});
-  EXPECT_EQ(ModeOf(target), mode_t{0640});
-}
-
-TEST(ZelFileSaverFile, ANewFileGetsThePermissionsTheUmaskAllows) {
-  const struct {
-    mode_t umask;
-    mode_t mode;
-  } cases[] = {{022, 0644}, {027, 0640}};
-  for (const auto& c : cases) {
-    TempFolder folder;
-    ASSERT_TRUE(folder.made());
-    const std::string target = folder.Path("new.bin");
-    const mode_t previous = umask(c.umask);
-    ZelFileSaver saver;
-    const bool saved = saver.OpenFile(target.c_str()) && saver.CloseFile();
-    umask(previous);
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(ModeOf(target), c.mode) << std::oct << c.umask;
-  }
-}
-
-TEST(ZelFileSaverFile, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
-  TempFolder real;
-  TempFolder links;
-  ASSERT_TRUE(real.made() && links.made());
-  const std::string file = real.Path("group.bin");
-  const std::string link = links.Path("link.bin");
-  WriteFile(file, kPrevious);
-  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
-
-  ZelFileSaver saver;
-  ASSERT_TRUE(saver.OpenFile(link.c_str()));
-  EXPECT_STREQ(saver.GetSaveingFileName(), link.c_str());
-  SaveSample(&saver);
-  ASSERT_TRUE(saver.CloseFile());
-  EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(ReadFile(file), SampleBytes());
-  EXPECT_EQ(real.Names(), Names{"group.bin"});
-  EXPECT_EQ(links.Names(), Names{"link.bin"});
-}
-
-// The child may write only `limit` bytes into any file; beyond that a write
-// fails with EFBIG (SIGXFSZ ignored). Whether the stdio buffer hides the
-// failure until the flush depends on the size of the write.
-TEST(ZelFileSaverFile, AFailedWriteLeavesThePreviousFile) {
-  const struct {
-    const char* what;
-    rlim_t limit;
-    size_t size;
-    bool writeFails;  // SaveDataToFile already fails, not only CloseFile
-  } cases[] = {
-      {"a write past the limit", 1024, 64 * 1024, true},
-      {"a flush past the limit", 16, 100, false},
-  };
-  for (const auto& c : cases) {
-    TempFolder folder;
-    ASSERT_TRUE(folder.made());
-    const std::string target = folder.Path("group.bin");
-    WriteFile(target, kPrevious);
-    const int result = RunInChild([&] {
-      signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit = {c.limit, c.limit};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
-      ZelFileSaver saver;
-      if (!saver.OpenFile(target.c_str())) return 11;
-      const std::vector<char> data(c.size, 'x');
-      const bool written =
-          saver.SaveDataToFile(data.data(), data.size()) == int(c.size);
-      if (written == c.writeFails) return 12;
-      if (saver.CloseFile()) return 13;
-      return saver.HasError() ? 0 : 14;
-    });
-    EXPECT_EQ(result, 0) << c.what;
-    EXPECT_EQ(ReadFile(target), kPrevious) << c.what;
-    EXPECT_EQ(folder.Names(), Names{"group.bin"}) << c.what;
-  }
+#if !defined(_WIN32)
+  EXPECT_EQ(ModeOf(target), mode_t{0640});  // the target's permissions stay
+#endif
 }
 
 TEST(ZelFileSaverFile, AFailedRenameAnswersFalse) {
@@ -367,7 +290,7 @@ TEST(ZelFileSaverFile, AFailedRenameAnswersFalse) {
   ASSERT_TRUE(folder.made());
   // A folder that holds a file cannot be renamed over.
   const std::string target = folder.Path("group.bin");
-  ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+  ASSERT_TRUE(fs::create_directory(target));
   WriteFile(target + "/inside", kPrevious);
 
   ZelFileSaver saver;
@@ -377,29 +300,6 @@ TEST(ZelFileSaverFile, AFailedRenameAnswersFalse) {
   EXPECT_TRUE(saver.HasError());
   EXPECT_EQ(folder.Names(), Names{"group.bin"});
   EXPECT_EQ(ReadFile(target + "/inside"), kPrevious);
-}
-
-TEST(ZelFileSaverFile, AFileTheUserMayNotWriteIsRefused) {
-  TempFolder folder;
-  ASSERT_TRUE(folder.made());
-  const std::string target = folder.Path("group.bin");
-  WriteFile(target, kPrevious);
-  ASSERT_EQ(chmod(target.c_str(), 0444), 0);
-  // The folder lets anyone create files, so only the target's own
-  // permissions stand in the way; root does not heed them, so the child
-  // drops to an ordinary user first.
-  ASSERT_EQ(chmod(folder.Path("").c_str(), 0777), 0);
-  constexpr int kStillRoot = 10;
-  const int result = RunInChild([&] {
-    if (geteuid() == 0 && setuid(65534) != 0) return kStillRoot;
-    ZelFileSaver saver;
-    if (saver.OpenFile(target.c_str())) return 11;
-    return saver.HasError() ? 0 : 12;
-  });
-  if (result == kStillRoot) GTEST_SKIP() << "cannot drop root here";
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(ReadFile(target), kPrevious);
-  EXPECT_EQ(folder.Names(), Names{"group.bin"});
 }
 
 TEST(ZelFileSaverFile, ASaverDestroyedBeforeCloseFileSavesNothingAndSaysSo) {
@@ -489,5 +389,121 @@ TEST(ZelFileSaverFile, AGroupThatFailsToSaveKeepsItsPreviousFile) {
   EXPECT_EQ(ReadFile(target), kPrevious);
   EXPECT_EQ(folder.Names(), Names{"group.zcg"});
 }
+
+// Permissions, symbolic links, file-size limits and other users: POSIX
+// only.
+#if !defined(_WIN32)
+
+// Runs body in a child process and answers its exit code (-1 when it did
+// not exit). Used where the test must change limits or identity that the
+// rest of the test program must not inherit.
+int RunInChild(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ZelFileSaverFile, ANewFileGetsThePermissionsTheUmaskAllows) {
+  const struct {
+    mode_t umask;
+    mode_t mode;
+  } cases[] = {{022, 0644}, {027, 0640}};
+  for (const auto& c : cases) {
+    TempFolder folder;
+    ASSERT_TRUE(folder.made());
+    const std::string target = folder.Path("new.bin");
+    const mode_t previous = umask(c.umask);
+    ZelFileSaver saver;
+    const bool saved = saver.OpenFile(target.c_str()) && saver.CloseFile();
+    umask(previous);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(ModeOf(target), c.mode) << std::oct << c.umask;
+  }
+}
+
+TEST(ZelFileSaverFile, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
+  TempFolder real;
+  TempFolder links;
+  ASSERT_TRUE(real.made() && links.made());
+  const std::string file = real.Path("group.bin");
+  const std::string link = links.Path("link.bin");
+  WriteFile(file, kPrevious);
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+
+  ZelFileSaver saver;
+  ASSERT_TRUE(saver.OpenFile(link.c_str()));
+  EXPECT_STREQ(saver.GetSaveingFileName(), link.c_str());
+  SaveSample(&saver);
+  ASSERT_TRUE(saver.CloseFile());
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadFile(file), SampleBytes());
+  EXPECT_EQ(real.Names(), Names{"group.bin"});
+  EXPECT_EQ(links.Names(), Names{"link.bin"});
+}
+
+// The child may write only `limit` bytes into any file; beyond that a write
+// fails with EFBIG (SIGXFSZ ignored). Whether the stdio buffer hides the
+// failure until the flush depends on the size of the write.
+TEST(ZelFileSaverFile, AFailedWriteLeavesThePreviousFile) {
+  const struct {
+    const char* what;
+    rlim_t limit;
+    size_t size;
+    bool writeFails;  // SaveDataToFile already fails, not only CloseFile
+  } cases[] = {
+      {"a write past the limit", 1024, 64 * 1024, true},
+      {"a flush past the limit", 16, 100, false},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    ASSERT_TRUE(folder.made());
+    const std::string target = folder.Path("group.bin");
+    WriteFile(target, kPrevious);
+    const int result = RunInChild([&] {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit = {c.limit, c.limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+      ZelFileSaver saver;
+      if (!saver.OpenFile(target.c_str())) return 11;
+      const std::vector<char> data(c.size, 'x');
+      const bool written =
+          saver.SaveDataToFile(data.data(), data.size()) == int(c.size);
+      if (written == c.writeFails) return 12;
+      if (saver.CloseFile()) return 13;
+      return saver.HasError() ? 0 : 14;
+    });
+    EXPECT_EQ(result, 0) << c.what;
+    EXPECT_EQ(ReadFile(target), kPrevious) << c.what;
+    EXPECT_EQ(folder.Names(), Names{"group.bin"}) << c.what;
+  }
+}
+
+TEST(ZelFileSaverFile, AFileTheUserMayNotWriteIsRefused) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.made());
+  const std::string target = folder.Path("group.bin");
+  WriteFile(target, kPrevious);
+  ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+  // The folder lets anyone create files, so only the target's own
+  // permissions stand in the way; root does not heed them, so the child
+  // drops to an ordinary user first.
+  ASSERT_EQ(chmod(folder.Path("").c_str(), 0777), 0);
+  constexpr int kStillRoot = 10;
+  const int result = RunInChild([&] {
+    if (geteuid() == 0 && setuid(65534) != 0) return kStillRoot;
+    ZelFileSaver saver;
+    if (saver.OpenFile(target.c_str())) return 11;
+    return saver.HasError() ? 0 : 12;
+  });
+  if (result == kStillRoot) GTEST_SKIP() << "cannot drop root here";
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadFile(target), kPrevious);
+  EXPECT_EQ(folder.Names(), Names{"group.bin"});
+}
+
+#endif  // !_WIN32
 
 }  // namespace

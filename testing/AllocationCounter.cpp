@@ -1,44 +1,57 @@
 #include "testing/AllocationCounter.h"
 
 #include <cstdlib>
-#include <new>
+
+#include <malloc.h>
+
+// Defined beside the replaced operators (AllocationHooks.cpp).
+extern const bool kAllocationHooksLinked;
 
 namespace {
 
-// Each block carries its size in front, so that frees can be counted too;
-// the header keeps the block aligned as malloc's own blocks are.
-constexpr size_t kHeader = alignof(std::max_align_t);
+// The size the allocator gave the block: counted when it is made and when it
+// is freed, so that no header is needed and a block freed by another module
+// of the process is accounted the same.
+size_t UsableSize(void* block) {
+#if defined(_WIN32)
+  return _msize(block);
+#else
+  return malloc_usable_size(block);
+#endif
+}
 
 AllocationCounter::Snapshot counts;
 size_t peakLiveBytes = 0;
 size_t failCountdown = 0;
 bool failed = false;
 
-void* CountedAllocation(size_t size) {
+}  // namespace
+
+void* AllocationCounter::Allocate(size_t size) {
   if (failCountdown > 0 && --failCountdown == 0) {
     failed = true;
     return nullptr;
   }
-  void* block = std::malloc(size + kHeader);
+  void* block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) return nullptr;
-  *static_cast<size_t*>(block) = size;
   ++counts.allocations;
   counts.bytes += size;
-  counts.liveBytes += size;
+  counts.liveBytes += UsableSize(block);
   if (counts.liveBytes > peakLiveBytes) peakLiveBytes = counts.liveBytes;
-  return static_cast<char*>(block) + kHeader;
+  return block;
 }
 
-void CountedFree(void* memory) {
+void AllocationCounter::Free(void* memory) {
   if (memory == nullptr) return;
-  void* block = static_cast<char*>(memory) - kHeader;
-  counts.liveBytes -= *static_cast<size_t*>(block);
-  std::free(block);
+  counts.liveBytes -= UsableSize(memory);
+  std::free(memory);
 }
 
-}  // namespace
-
-AllocationCounter::Snapshot AllocationCounter::Now() { return counts; }
+AllocationCounter::Snapshot AllocationCounter::Now() {
+  Snapshot now = counts;
+  if (!kAllocationHooksLinked) now.allocations = 0;
+  return now;
+}
 
 void AllocationCounter::FailAllocation(size_t n) {
   failCountdown = n;
@@ -51,26 +64,4 @@ size_t AllocationCounter::TakePeakLiveBytes() {
   const size_t peak = peakLiveBytes;
   peakLiveBytes = counts.liveBytes;
   return peak;
-}
-
-void* operator new(size_t size) {
-  if (void* memory = CountedAllocation(size)) return memory;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  return CountedAllocation(size);
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  return CountedAllocation(size);
-}
-void operator delete(void* memory) noexcept { CountedFree(memory); }
-void operator delete[](void* memory) noexcept { CountedFree(memory); }
-void operator delete(void* memory, size_t) noexcept { CountedFree(memory); }
-void operator delete[](void* memory, size_t) noexcept { CountedFree(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept {
-  CountedFree(memory);
-}
-void operator delete[](void* memory, const std::nothrow_t&) noexcept {
-  CountedFree(memory);
 }
