@@ -5,41 +5,41 @@
 
 namespace {
 
-struct OptionSpec {
+struct OptionInfo {
   const char* name;
   bool takesValue;
   const char* command;  // the command it belongs to; null for every one
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionInfo kOptions[] = {
     {"--module", true, nullptr},     {"--out", true, "demo"},
     {"--json", false, "dump"},       {"--hex", false, "dump"},
     {"--no-offsets", false, "dump"}, {"--svg", false, "graph"},
 };
 
-struct CommandSpec {
+struct CommandInfo {
   const char* name;
   size_t leastOperands;
   size_t mostOperands;
   const char* operandWords;  // for the message about a wrong count
 };
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandInfo kCommands[] = {
     {"demo", 0, 0, "no FILE"},
     {"dump", 1, 1, "one FILE"},
     {"check", 1, SIZE_MAX, "at least one FILE"},
     {"graph", 1, SIZE_MAX, "at least one FILE"},
 };
 
-const OptionSpec* FindOption(const std::string& name) {
-  for (const OptionSpec& option : kOptions) {
+const OptionInfo* FindOption(const std::string& name) {
+  for (const OptionInfo& option : kOptions) {
     if (name == option.name) return &option;
   }
   return nullptr;
 }
 
-const CommandSpec* FindCommand(const std::string& name) {
-  for (const CommandSpec& command : kCommands) {
+const CommandInfo* FindCommand(const std::string& name) {
+  for (const CommandInfo& command : kCommands) {
     if (name == command.name) return &command;
   }
   return nullptr;
@@ -72,7 +72,7 @@ bool CommandLine::Parse(const std::vector<std::string>& args,
     }
     size_t equals = arg.find('=');
     std::string name = arg.substr(0, equals);
-    const OptionSpec* option =
+    const OptionInfo* option =
         arg.compare(0, 2, "--") == 0 ? FindOption(name) : nullptr;
     if (option == nullptr) {
       *problem = "unknown option " + name;
@@ -110,13 +110,13 @@ bool CommandLine::Parse(const std::vector<std::string>& args,
 }
 
 bool CommandLine::CheckCommand(std::string* problem) const {
-  const CommandSpec* command = FindCommand(command_);
+  const CommandInfo* command = FindCommand(command_);
   if (command == nullptr) {
     *problem = "unknown command " + command_;
     return false;
   }
   for (const auto& [name, value] : options_) {
-    const OptionSpec* option = FindOption(name);
+    const OptionInfo* option = FindOption(name);
     if (option->command != nullptr && command_ != option->command) {
       *problem =
           name + " is an option of " + option->command + ", not of " + command_;

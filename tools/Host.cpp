@@ -48,13 +48,17 @@ std::string DefaultModulePath() {
 
 bool StartHost(const std::string& modulePath, std::string* error) {
   // The dynamic loader's text for a file it cannot open is its own; the
-  // system's error text says why, as for any other file.
-  int fd = open(modulePath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = "cannot load module " + modulePath + ": " + std::strerror(errno);
-    return false;
+  // system's error text says why, as for any other file. A name without a
+  // slash is looked up on the loader's search path, so only the loader can
+  // tell.
+  if (modulePath.find('/') != std::string::npos) {
+    int fd = open(modulePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      *error = "cannot load module " + modulePath + ": " + std::strerror(errno);
+      return false;
+    }
+    close(fd);
   }
-  close(fd);
   EngineInterface::StartGlobalEngine();
   std::string reason;
   if (!globalEngine->pluginManager.LoadModule(modulePath.c_str(), &reason)) {
