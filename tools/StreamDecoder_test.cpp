@@ -78,7 +78,7 @@ TEST_F(StreamDecoderTest, EveryCutOfAGroupIsReportedAsDamaged) {
         "\"CHAC\" channel data"}) {
     EXPECT_NE(full.find(line), std::string::npos) << line << "\n" << full;
   }
-  for (size_t length = 4; length < bytes.size(); ++length) {
+  for (size_t length = 0; length < bytes.size(); ++length) {
     Bytes cut(bytes.begin(), bytes.begin() + static_cast<long>(length));
     std::string text = Dump(cut, &whole);
     EXPECT_FALSE(whole) << "cut at " << length << "\n" << text;
