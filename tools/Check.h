@@ -1,5 +1,9 @@
 // `brindle check`: loads channel-group files into a fresh engine, each into
-// its own group in the order given, and prints every message the loads sent.
+// its own group in the order given, and reports on standard output per file
+// whether it loaded, its channels, the damage the decoder found and every
+// message the load sent, then a summary that names what a failed load
+// lacked. Standard error carries only brindle's own errors: a file that
+// cannot be read, a module that cannot be loaded.
 #ifndef BRINDLE_TOOLS_CHECK_H_
 #define BRINDLE_TOOLS_CHECK_H_
 
@@ -7,8 +11,8 @@
 #include <string>
 #include <vector>
 
-// Answers the process exit code: 0 when every file loaded, 1 when a load
-// failed or the module could not be loaded.
+// Answers the process exit code: 0 when every file loaded and none is
+// damaged, 1 otherwise or when the module could not be loaded.
 int RunCheck(const std::string& modulePath,
              const std::vector<std::string>& fileNames, std::ostream& out,
              std::ostream& err);

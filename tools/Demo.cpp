@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -31,6 +32,7 @@
 #include "interfacecreation/InterfaceMember.h"
 #include "tools/Describe.h"
 #include "tools/Host.h"
+#include "tools/InputFile.h"
 
 namespace {
 
@@ -419,19 +421,31 @@ bool Demo::ShowClassInstances(const char* heading) {
   return true;
 }
 
+// Why the last save of `path` failed: the host's saver answers only true or
+// false, and the system's error number of the failed call is still set.
+std::string SaveFailure(const std::string& path, int error) {
+  return "cannot save " + path + ": " +
+         (error != 0 ? std::strerror(error)
+                     : "the host's saver gave no reason");
+}
+
 bool Demo::Save(const std::string& dir) {
   std::string materials = dir + "/" + kMaterialsFile;
   std::string shapes = dir + "/" + kShapesFile;
   std::string instances = dir + "/" + kInstancesFile;
-  if (!materialsGroup_->SaveToFile(materials.c_str()) ||
-      !shapesGroup_->SaveToFile(shapes.c_str())) {
-    return Fail("cannot save the channel groups into " + dir);
+  for (auto [group, path] : {std::make_pair(materialsGroup_, &materials),
+                             std::make_pair(shapesGroup_, &shapes)}) {
+    errno = 0;
+    if (!group->SaveToFile(path->c_str())) {
+      return Fail(SaveFailure(*path, errno));
+    }
   }
   // The class instances belong to the module that holds them, which saves
   // them in its own data.
   ZelFileSaver saver;
+  errno = 0;
   if (!saver.OpenFile(instances.c_str())) {
-    return Fail("cannot write " + instances);
+    return Fail(SaveFailure(instances, errno));
   }
   for (DemoClassInstance& instance : boxes_) {
     ClassInstanceEntry* entry =
@@ -443,7 +457,8 @@ bool Demo::Save(const std::string& dir) {
     }
     box_->SaveInstanceWithSignatures(&saver, entry->instanceIndex);
   }
-  if (!saver.CloseFile()) return Fail("cannot write " + instances);
+  errno = 0;
+  if (!saver.CloseFile()) return Fail(SaveFailure(instances, errno));
   out_ << "Saved " << materials << "\n"
        << "Saved " << shapes << "\n"
        << "Saved " << instances << "\n";
@@ -486,9 +501,11 @@ bool Demo::Reload(const std::string& dir) {
   Zel_ChannelGroup* shapes = AddGroup("");
   std::string materialsPath = dir + "/" + kMaterialsFile;
   std::string shapesPath = dir + "/" + kShapesFile;
-  if (!materials->LoadFromFile(materialsPath.c_str()) ||
-      !shapes->LoadFromFile(shapesPath.c_str())) {
-    return Fail("a channel group did not load back");
+  for (auto [group, path] : {std::make_pair(materials, &materialsPath),
+                             std::make_pair(shapes, &shapesPath)}) {
+    if (!group->LoadFromFile(path->c_str())) {
+      return Fail(*path + " did not load back");
+    }
   }
   if (!FindLoaded(materials, shapes)) return false;
   out_ << "Loaded group " << QuoteText(shapes->GetPoolName(), 80)
@@ -504,10 +521,13 @@ bool Demo::Reload(const std::string& dir) {
        << "\n";
 
   std::string instancesPath = dir + "/" + kInstancesFile;
-  ZelFileLoader loader;
-  if (!loader.LoadFile(instancesPath.c_str())) {
-    return Fail("cannot read " + instancesPath);
+  std::vector<char> bytes;
+  std::string readError;
+  if (!ReadInputFile(instancesPath, &bytes, &readError)) {
+    return Fail("cannot read " + instancesPath + ": " + readError);
   }
+  ZelFileLoader loader;
+  loader.SetBuffer(bytes.data(), static_cast<int>(bytes.size()), false);
   for (DemoClassInstance& instance : boxes_) {
     instance.SetInstanceNr(box_->CreateInstance(&instance));
     if (!box_->LoadInstanceWithSignatures(&loader, &instance, shapes)) {
@@ -529,7 +549,10 @@ void Demo::ReportEngineMessages() {
   }
 }
 
-bool MakeDirectory(std::string* dir) {
+// Makes the folder the files go into: *dir, or a new one under $TMPDIR
+// (default /tmp) when *dir is empty. On failure *error names the folder it
+// tried and the system's reason.
+bool MakeDirectory(std::string* dir, std::string* error) {
   if (dir->empty()) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern =
@@ -537,22 +560,33 @@ bool MakeDirectory(std::string* dir) {
         "/brindle-demo-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) return false;
+    if (mkdtemp(buffer.data()) == nullptr) {
+      *error = "cannot make a folder " + pattern + ": " + std::strerror(errno);
+      return false;
+    }
     *dir = buffer.data();
     return true;
   }
   struct stat info;
-  if (stat(dir->c_str(), &info) == 0) return S_ISDIR(info.st_mode);
-  return mkdir(dir->c_str(), 0755) == 0;
+  if (stat(dir->c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return true;
+    *error = "cannot use " + *dir + ": " + std::strerror(ENOTDIR);
+    return false;
+  }
+  if (mkdir(dir->c_str(), 0755) != 0) {
+    *error = "cannot make the folder " + *dir + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 int Demo::Run(const std::string& outDir) {
   std::string dir = outDir;
-  if (!MakeDirectory(&dir)) {
-    Fail("cannot make the folder " + (dir.empty() ? "in /tmp" : dir));
+  std::string error;
+  if (!MakeDirectory(&dir, &error)) {
+    Fail(error);
     return 1;
   }
-  std::string error;
   if (!StartHost(modulePath_, &error)) {
     Fail(error);
     return 1;
@@ -563,7 +597,9 @@ int Demo::Run(const std::string& outDir) {
     ReportEngineMessages();
     ok = Reload(dir);
   }
-  ReportEngineMessages();
+  // After a failure its one line says what went wrong; the engine's
+  // messages are shown only for a run that went through.
+  if (ok) ReportEngineMessages();
   StopHost();
   return ok ? 0 : 1;
 }

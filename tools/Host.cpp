@@ -1,8 +1,11 @@
 #include "tools/Host.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "brindle/EngineInterface.h"
@@ -17,6 +20,20 @@ std::string ExecutableDirectory() {
   std::string text(path.data(), static_cast<size_t>(length));
   size_t slash = text.rfind('/');
   return slash == std::string::npos ? "." : text.substr(0, slash);
+}
+
+// The plug-in manager's reason names the module ("cannot load module PATH:
+// ", "module PATH ") and the dynamic loader's text starts with "PATH: ";
+// those prefixes go, so that the message names the module once.
+std::string ModuleLoadReason(const std::string& path, std::string reason) {
+  for (const std::string& prefix :
+       {"cannot load module " + path + ": ", "module " + path + ": ",
+        "module " + path + " ", path + ": "}) {
+    if (reason.compare(0, prefix.size(), prefix) == 0) {
+      reason.erase(0, prefix.size());
+    }
+  }
+  return reason;
 }
 
 }  // namespace
@@ -36,10 +53,23 @@ std::string DefaultModulePath() {
 }
 
 bool StartHost(const std::string& modulePath, std::string* error) {
+  // The dynamic loader's text for a file it cannot open is its own; the
+  // system's error text says why, as for any other file. A name without a
+  // slash is looked up on the loader's search path, so only the loader can
+  // tell.
+  if (modulePath.find('/') != std::string::npos) {
+    int fd = open(modulePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      *error = "cannot load module " + modulePath + ": " + std::strerror(errno);
+      return false;
+    }
+    close(fd);
+  }
   EngineInterface::StartGlobalEngine();
   std::string reason;
   if (!globalEngine->pluginManager.LoadModule(modulePath.c_str(), &reason)) {
-    *error = "cannot load module " + modulePath + ": " + reason;
+    *error = "cannot load module " + modulePath + ": " +
+             ModuleLoadReason(modulePath, reason);
     EngineInterface::StopGlobalEngine();
     return false;
   }

@@ -1,96 +1,147 @@
 // brindle: the command-line host of the InterfaceCreation module. It loads
 // the module's library the way the host does and runs one command.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "tools/Check.h"
+#include "tools/CommandLine.h"
 #include "tools/Demo.h"
+#include "tools/DescriptorOutput.h"
+#include "tools/Dump.h"
+#include "tools/Graph.h"
 #include "tools/Host.h"
-#include "tools/StreamDump.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: brindle [--module PATH] COMMAND [ARGS]\n"
+    "usage: brindle [--module PATH] COMMAND [OPTIONS] [FILE...]\n"
     "       brindle --version\n"
     "\n"
     "The command-line host of the InterfaceCreation module.\n"
     "\n"
     "commands:\n"
-    "  demo [--out DIR]   build an example project, save it as channel-group\n"
-    "                     files (into DIR, else a new temporary folder), load\n"
-    "                     them into a fresh engine and show what came back\n"
-    "  dump FILE          print the tagged stream of a channel-group file (or\n"
-    "                     of saved class instances) as an indented tree\n"
-    "  check FILE...      load the files into a fresh engine, each into its\n"
-    "                     own group, in order, and print every message sent\n"
-    "  help               show this text\n"
+    "  demo [--out DIR]     build an example project, save it as "
+    "channel-group\n"
+    "                       files (into DIR, else a new folder under "
+    "$TMPDIR),\n"
+    "                       load them into a fresh engine and show what came "
+    "back\n"
+    "  dump FILE            print the tagged stream of a channel-group file "
+    "(or\n"
+    "                       of saved class instances) as an indented tree\n"
+    "    --json             the same tree as JSON\n"
+    "    --hex              unknown and damaged blocks in full\n"
+    "    --no-offsets       without the offset column, for diffs\n"
+    "  check FILE...        load the files into a fresh engine, in order, "
+    "each\n"
+    "                       into its own group; report what loaded, damage,\n"
+    "                       every message, and a summary\n"
+    "  graph FILE...        load the files as check does and print their\n"
+    "                       interfaces and combinations as a Graphviz diagram\n"
+    "    --svg              rendered by Graphviz's dot\n"
+    "  help                 show this text\n"
     "\n"
     "options:\n"
-    "  --module PATH      the module library to load; default: "
+    "  --module PATH        the module library to load; default: "
     "$BRINDLE_MODULE,\n"
-    "                     else " BRINDLE_MODULE_FILE_NAME
-    " beside this program or in\n"
-    "                     " BRINDLE_LIBRARY_DIR_FROM_PROGRAM
+    "                       else " BRINDLE_MODULE_FILE_NAME
+    " beside this program or\n"
+    "                       in " BRINDLE_LIBRARY_DIR_FROM_PROGRAM
     " from it (an installed tree)\n"
-    "  --version          print the version and exit\n"
+    "  --help, -h           show this text\n"
+    "  --version            print the version and exit\n"
     "\n"
-    "exit status: 0 on success, 1 when a command fails, 2 for bad usage\n";
+    "A FILE of - is standard input. Options may also be written "
+    "--option=VALUE;\n"
+    "-- ends the options.\n"
+    "\n"
+    "exit status: 0 success; 1 a file could not be read, failed to load or is\n"
+    "damaged, or output could not be written; 2 bad usage\n";
 
-int Usage(const std::string& problem) {
-  std::cerr << "brindle: " << problem << "\n" << kUsage;
-  return 2;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+int UsageError(const std::string& problem) {
+  std::cerr << "brindle: " << problem << " (brindle --help shows the usage)\n";
+  return kExitUsage;
+}
+
+bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
+
+// A closed standard stream would be taken by the next file opened, and
+// output meant for it would land in that file: standard input and error
+// get /dev/null instead, and a closed standard output fails the command
+// before it starts.
+bool GuardStandardStreams() {
+  for (int fd : {STDIN_FILENO, STDERR_FILENO}) {
+    if (IsOpen(fd)) continue;
+    int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+  return IsOpen(STDOUT_FILENO);
+}
+
+int Run(const CommandLine& line, std::ostream& out) {
+  if (line.WantsHelp()) {
+    out << kUsage;
+    return 0;
+  }
+  if (line.WantsVersion()) {
+    out << "brindle " BRINDLE_VERSION "\n";
+    return 0;
+  }
+  std::string modulePath = line.GetValue("--module");
+  if (modulePath.empty()) modulePath = DefaultModulePath();
+  const std::string& command = line.GetCommand();
+  const std::vector<std::string>& operands = line.GetOperands();
+  if (command == "demo") {
+    return RunDemo(modulePath, line.GetValue("--out"), out, std::cerr);
+  }
+  if (command == "dump") {
+    DumpOptions options;
+    options.json = line.HasFlag("--json");
+    options.fullHex = line.HasFlag("--hex");
+    options.offsets = !line.HasFlag("--no-offsets");
+    return RunDump(operands[0], options, out, std::cerr);
+  }
+  if (command == "check") {
+    return RunCheck(modulePath, operands, out, std::cerr);
+  }
+  return RunGraph(modulePath, operands, line.HasFlag("--svg"), out, std::cerr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  std::string modulePath;
-  std::string outDir;
-  std::string command;
-  std::vector<std::string> operands;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h" || arg == "help") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (arg == "--version") {
-      std::cout << "brindle " BRINDLE_VERSION "\n";
-      return 0;
-    }
-    if (arg == "--module" || arg == "--out") {
-      if (i + 1 >= args.size()) return Usage(arg + " needs a value");
-      (arg == "--module" ? modulePath : outDir) = args[++i];
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return Usage("unknown option " + arg);
-    } else if (command.empty()) {
-      command = arg;
-    } else {
-      operands.push_back(arg);
-    }
+  CommandLine line;
+  std::string problem;
+  if (!line.Parse(std::vector<std::string>(argv + 1, argv + argc), &problem)) {
+    return UsageError(problem);
   }
-  if (command.empty()) {
-    std::cout << kUsage;
-    return 0;
+  const std::string who =
+      line.WantsHelp() ? "brindle" : "brindle " + line.GetCommand();
+  if (!GuardStandardStreams()) {
+    std::cerr << who << ": standard output: " << std::strerror(EBADF) << "\n";
+    return kExitFailure;
   }
-  if (modulePath.empty()) modulePath = DefaultModulePath();
-
-  if (command == "demo") {
-    if (!operands.empty()) return Usage("demo takes no operands");
-    return RunDemo(modulePath, outDir, std::cout, std::cerr);
+  DescriptorOutput output(STDOUT_FILENO);
+  std::ostream out(&output);
+  int status = Run(line, out);
+  out.flush();
+  if (output.GetError() != 0) {
+    std::cerr << who
+              << ": standard output: " << std::strerror(output.GetError())
+              << "\n";
+    return kExitFailure;
   }
-  if (!outDir.empty()) return Usage("--out belongs to demo");
-  if (command == "dump") {
-    if (operands.size() != 1) return Usage("dump takes one FILE");
-    return RunDump(operands[0], std::cout, std::cerr);
-  }
-  if (command == "check") {
-    if (operands.empty()) return Usage("check needs at least one FILE");
-    return RunCheck(modulePath, operands, std::cout, std::cerr);
-  }
-  return Usage("unknown command " + command);
+  return status;
 }

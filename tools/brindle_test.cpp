@@ -1,97 +1,19 @@
-// Runs the built brindle program as a user would and checks its output and
-// exit status. The demo runs once; the dump and check cases read the files
-// it wrote.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+// Runs the built brindle program as a user would: the demo, the usage, the
+// command line, and how errors and failed writes are reported. The
+// commands' own output is tested in brindle_dump_test, brindle_check_test
+// and brindle_graph_test.
 #include <string>
-#include <vector>
 
-#include "testing/StreamBuilder.h"
+#include "tools/BrindleRunner.h"
 
 namespace {
 
-struct RunResult {
-  int exitCode = -1;  // -1 when the program did not exit normally
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)),
-                     std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-int CountOf(const std::string& text, const std::string& needle) {
-  int count = 0;
-  for (size_t at = text.find(needle); at != std::string::npos;
-       at = text.find(needle, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
-size_t Find(const Bytes& bytes, const char* tag) {
-  std::string text(bytes.begin(), bytes.end());
-  return text.find(tag);
-}
-
-class BrindleTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    char pattern[] = "/tmp/brindle-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = new std::string(pattern);
-    demo_ = new RunResult(Brindle("demo --out " + *dir_));
-  }
-
-  static void TearDownTestSuite() {
-    std::system(("rm -rf '" + *dir_ + "'").c_str());
-    delete demo_;
-    delete dir_;
-  }
-
-  // Runs brindle with the arguments (a shell word list) and the module
-  // given through the environment, as a user's setup would.
-  static RunResult Brindle(const std::string& arguments) {
-    std::string outFile = *dir_ + "/stdout.txt";
-    std::string errFile = *dir_ + "/stderr.txt";
-    std::string command = std::string("BRINDLE_MODULE='") +
-                          BRINDLE_MODULE_PATH + "' '" + BRINDLE_TOOL_PATH +
-                          "' " + arguments + " >'" + outFile + "' 2>'" +
-                          errFile + "'";
-    int status = std::system(command.c_str());
-    RunResult run;
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    run.out = ReadFile(outFile);
-    run.err = ReadFile(errFile);
-    return run;
-  }
-
-  static std::string File(const char* name) { return *dir_ + "/" + name; }
-
-  static std::string* dir_;
-  static RunResult* demo_;
-};
-
-std::string* BrindleTest::dir_ = nullptr;
-RunResult* BrindleTest::demo_ = nullptr;
+using BrindleTest = BrindleRunner;
 
 TEST_F(BrindleTest, DemoShowsTheProjectAndWhatCameBack) {
-  ASSERT_EQ(demo_->exitCode, 0) << demo_->err;
-  EXPECT_EQ(demo_->err, "") << "the module reported problems";
-  const std::string& out = demo_->out;
+  ASSERT_EQ(demo_.exitCode, 0) << demo_.err;
+  EXPECT_EQ(demo_.err, "") << "the module reported problems";
+  const std::string& out = demo_.out;
   for (const char* line : {
            "Channel type: \"InterfaceCreation\" "
            "{7E93C628-1E42-44C7-B242-3565000C61D5}\n",
@@ -126,117 +48,149 @@ TEST_F(BrindleTest, DemoShowsTheProjectAndWhatCameBack) {
       << out;
 }
 
-TEST_F(BrindleTest, HelpAndNoArgumentsShowUsage) {
-  for (const char* arguments : {"--help", "", "help"}) {
+TEST_F(BrindleTest, HelpShowsTheUsageOnStandardOutput) {
+  for (const char* arguments :
+       {"--help", "-h", "", "help", "dump --help", "check --bogus -h"}) {
     RunResult run = Brindle(arguments);
     EXPECT_EQ(run.exitCode, 0) << arguments;
     EXPECT_NE(run.out.find("usage: brindle"), std::string::npos) << arguments;
-    EXPECT_NE(run.out.find("dump FILE"), std::string::npos) << arguments;
+    EXPECT_NE(run.out.find("graph FILE..."), std::string::npos) << arguments;
+    EXPECT_EQ(run.err, "") << arguments;
   }
 }
 
-TEST_F(BrindleTest, BadUsageGoesToStandardErrorWithStatusTwo) {
-  for (const char* arguments :
-       {"frobnicate", "--bogus demo", "dump", "dump a b", "check", "demo --out",
-        "demo extra"}) {
-    RunResult run = Brindle(arguments);
-    EXPECT_EQ(run.exitCode, 2) << arguments;
-    EXPECT_NE(run.err.find("usage: brindle"), std::string::npos) << arguments;
-    EXPECT_EQ(run.out, "") << arguments;
-  }
-}
-
-TEST_F(BrindleTest, MissingModuleIsAnErrorNotACrash) {
-  RunResult run =
-      Brindle("--module /nonexistent/lib.so check " + File("materials.grp"));
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("cannot load module"), std::string::npos) << run.err;
-}
-
-TEST_F(BrindleTest, DumpDecodesTheDemoFiles) {
-  RunResult shapes = Brindle("dump " + File("shapes.grp"));
-  EXPECT_EQ(shapes.exitCode, 0) << shapes.out;
-  for (const char* line : {
-           "\"ZCGF\" channel-group file, version: 1",
-           "\"CGPL\" pool name: \"Shapes\"",
-           "\"CGCD\" channel data, ",
-           "\"ICIT\" interface 0: definition",
-           "\"ININ\" interface name: \"Shape\"",
-           "\"IIIT\" item type: 1 (value, per instance)",
-           "\"IIIN\" member name: \"Position\"",
-           "vector, 12 raw bytes: (1, 2, 3)",
-           "\"IIVE\" value: 2.5",
-           "\"IIMA\" matrix: [2 0 0 0; 0 2 0 0; 0 0 2 0; 0 0 0 1]",
-           "\"IIPN\" public name: \"Draw\"",
-           "\"ICI2\" combination 0: definition",
-           "\"IIIN\" combination name: \"Box\"",
-           "\"ICI2\" interface count of the channel-data pass: 1",
-           "\"SAPR\" scrambled channel data",
-           "\"ZDNV\" numbers: 0.5 1 1.5",
-       }) {
-    EXPECT_NE(shapes.out.find(line), std::string::npos)
-        << "missing: " << line << "\nin:\n"
-        << shapes.out;
-  }
-  EXPECT_EQ(shapes.out.find("! "), std::string::npos) << shapes.out;
-
-  RunResult instances = Brindle("dump " + File("instances.bin"));
-  EXPECT_EQ(instances.exitCode, 0) << instances.out;
-  for (const char* line :
-       {"class instance 1, position count: 2", "\"IIVE\" value: 7",
-        "\"ZTXT\" text: \"steel\"", "\"ENDI\" end of the position"}) {
-    EXPECT_NE(instances.out.find(line), std::string::npos)
-        << "missing: " << line << "\nin:\n"
-        << instances.out;
-  }
-}
-
-TEST_F(BrindleTest, CheckLoadsTheGroupsInOrder) {
-  RunResult run =
-      Brindle("check " + File("materials.grp") + " " + File("shapes.grp"));
-  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-  EXPECT_NE(run.out.find("materials.grp: loaded, group \"Materials\""),
-            std::string::npos)
-      << run.out;
-  EXPECT_NE(run.out.find("shapes.grp: loaded, group \"Shapes\""),
-            std::string::npos)
-      << run.out;
-}
-
-TEST_F(BrindleTest, CheckReportsTheMessagesOfAFailedLoad) {
-  // Alone, the shapes group names an interface of a group not loaded.
-  RunResult run = Brindle("check " + File("shapes.grp"));
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.out.find("shapes.grp: FAILED"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("  trace: Error interface not found! Box\n"),
-            std::string::npos)
-      << run.out;
-  EXPECT_NE(run.err.find("did not load"), std::string::npos) << run.err;
-}
-
-TEST_F(BrindleTest, DamagedFilesFailCleanly) {
-  std::string original = ReadFile(File("materials.grp"));
-  Bytes bytes(original.begin(), original.end());
-  ASSERT_GT(bytes.size(), 64u);
+TEST_F(BrindleTest, UsageErrorsAreOneLineWithAPointerToHelp) {
   struct Case {
-    const char* name;
-    Bytes bytes;
+    const char* arguments;
+    const char* problem;
   } cases[] = {
-      {"cut in half", Bytes(bytes.begin(), bytes.begin() + bytes.size() / 2)},
-      {"cut before the last byte", Bytes(bytes.begin(), bytes.end() - 1)},
-      {"first tag broken", CorruptByte(bytes, 0)},
-      {"channel base tag broken", CorruptByte(bytes, Find(bytes, "ZCHN"))},
-      {"empty", Bytes()},
+      {"frobnicate", "unknown command frobnicate"},
+      {"--bogus demo", "unknown option --bogus"},
+      {"-x dump f", "unknown option -x"},
+      {"dump", "dump takes one FILE, given 0"},
+      {"dump a b", "dump takes one FILE, given 2"},
+      {"check", "check takes at least one FILE, given 0"},
+      {"graph", "graph takes at least one FILE, given 0"},
+      {"demo extra", "demo takes no FILE, given 1"},
+      {"demo --out", "--out needs a value"},
+      {"demo --out=", "--out needs a value"},
+      {"dump --json=yes f", "--json takes no value"},
+      {"dump --out x f", "--out is an option of demo, not of dump"},
+      {"check --svg f", "--svg is an option of graph, not of check"},
+      {"check - -", "standard input (-) can be read only once"},
   };
   for (const Case& c : cases) {
-    std::string path = File("damaged.grp");
-    WriteFile(path, c.bytes);
-    RunResult check = Brindle("check " + path);
-    EXPECT_EQ(check.exitCode, 1) << c.name << "\n" << check.out << check.err;
-    RunResult dump = Brindle("dump " + path);
-    EXPECT_EQ(dump.exitCode, 1) << c.name << "\n" << dump.out << dump.err;
-    EXPECT_NE(dump.out.find("! "), std::string::npos) << c.name << dump.out;
+    RunResult run = Brindle(c.arguments);
+    EXPECT_EQ(run.exitCode, 2) << c.arguments;
+    EXPECT_EQ(run.err, std::string("brindle: ") + c.problem +
+                           " (brindle --help shows the usage)\n")
+        << c.arguments;
+    EXPECT_EQ(run.out, "") << c.arguments;
   }
+}
+
+TEST_F(BrindleTest, OptionValuesAfterEqualsDoubleDashAndStandardInput) {
+  std::string materials = File("materials.grp");
+  RunResult plain = Brindle("dump --no-offsets " + Quoted("materials.grp"));
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+
+  RunResult fromInput =
+      Brindle("dump --no-offsets -", "", "<" + ShellWord(materials));
+  EXPECT_EQ(fromInput.exitCode, 0) << fromInput.err;
+  EXPECT_EQ(fromInput.out, plain.out);
+
+  // A file whose name starts with "-" is an operand after "--".
+  std::system(
+      ("cp " + ShellWord(materials) + " " + Quoted("-odd.grp")).c_str());
+  RunResult afterDashes = Brindle("dump --no-offsets -- -odd.grp", "",
+                                  "cd " + ShellWord(dir_) + " &&");
+  EXPECT_EQ(afterDashes.exitCode, 0) << afterDashes.err;
+  EXPECT_EQ(afterDashes.out, plain.out);
+
+  RunResult withEquals = Brindle("--module=" + ShellWord(BRINDLE_MODULE_PATH) +
+                                 " check " + Quoted("materials.grp"));
+  EXPECT_EQ(withEquals.exitCode, 0) << withEquals.err;
+  RunResult checkInput = Brindle("check -", "", "<" + ShellWord(materials));
+  EXPECT_EQ(checkInput.exitCode, 0) << checkInput.err;
+  EXPECT_NE(checkInput.out.find("standard input: loaded, group \"Materials\""),
+            std::string::npos)
+      << checkInput.out;
+}
+
+TEST_F(BrindleTest, ErrorsNameTheFileAndTheSystemsReason) {
+  std::string longName = "/tmp/" + std::string(300, 'n');
+  struct Case {
+    std::string arguments;
+    std::string message;
+  } cases[] = {
+      {"dump /nonexistent/a.grp",
+       "brindle dump: /nonexistent/a.grp: No such file or directory\n"},
+      {"dump " + ShellWord(dir_),
+       "brindle dump: " + dir_ + ": Is a directory\n"},
+      {"check " + ShellWord(dir_),
+       "brindle check: " + dir_ + ": Is a directory\n"},
+      {"graph " + ShellWord(longName),
+       "brindle graph: " + longName + ": File name too long\n"},
+      {"--module /nonexistent/lib.so check " + Quoted("materials.grp"),
+       "brindle check: cannot load module /nonexistent/lib.so: No such file "
+       "or directory\n"},
+      {"--module " + Quoted("materials.grp") + " check " +
+           Quoted("materials.grp"),
+       "brindle check: cannot load module " + File("materials.grp") +
+           ": invalid ELF header\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = Brindle(c.arguments);
+    EXPECT_EQ(run.exitCode, 1) << c.arguments;
+    EXPECT_EQ(run.err, c.message) << c.arguments;
+  }
+}
+
+TEST_F(BrindleTest, DemoNamesTheFolderItCouldNotMake) {
+  RunResult noTemp = Brindle("demo", "", "TMPDIR=/nonexistent");
+  EXPECT_EQ(noTemp.exitCode, 1);
+  EXPECT_EQ(noTemp.err,
+            "brindle demo: cannot make a folder "
+            "/nonexistent/brindle-demo-XXXXXX: No such file or directory\n");
+
+  RunResult onAFile = Brindle("demo --out " + Quoted("materials.grp"));
+  EXPECT_EQ(onAFile.exitCode, 1);
+  EXPECT_EQ(onAFile.err, "brindle demo: cannot use " + File("materials.grp") +
+                             ": Not a directory\n");
+}
+
+TEST_F(BrindleTest, OutputThatCannotBeWrittenFailsTheCommand) {
+  std::string files = Quoted("materials.grp") + " " + Quoted("shapes.grp");
+  struct Redirect {
+    const char* output;
+    const char* reason;
+  } redirects[] = {{">/dev/full", "No space left on device"},
+                   {">&-", "Bad file descriptor"}};
+  for (const Redirect& redirect : redirects) {
+    for (std::string arguments :
+         {"demo --out " + Quoted("again"), "dump " + Quoted("shapes.grp"),
+          "dump --json " + Quoted("shapes.grp"), "check " + files,
+          "graph " + files, std::string("--help")}) {
+      RunResult run = Brindle(arguments, redirect.output);
+      EXPECT_EQ(run.exitCode, 1) << arguments << " " << redirect.output;
+      EXPECT_EQ(LineCount(run.err), 1) << arguments << "\n" << run.err;
+      EXPECT_NE(run.err.find(std::string(": standard output: ") +
+                             redirect.reason + "\n"),
+                std::string::npos)
+          << arguments << "\n"
+          << run.err;
+    }
+  }
+}
+
+TEST_F(BrindleTest, AFileTheDemoCannotWriteFailsItWithTheReason) {
+  // Files may grow to one 512-byte block; the signal that would end the
+  // process is ignored, so the write fails as on a full disk.
+  RunResult run = Brindle("demo --out " + Quoted("limited"), ">/dev/null",
+                          "trap '' XFSZ; ulimit -f 1;");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "brindle demo: cannot save " + File("limited") +
+                         "/materials.grp: File too large\n");
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
-#include "tools/StreamDump.h"
+#include "tools/StreamDecoder.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "brindle/GuidText.h"
@@ -23,14 +21,24 @@ namespace {
 
 using Bytes = std::vector<char>;
 
+// Version of the channel-group layout and of a channel's base data that
+// the loader reads; it refuses any other.
+constexpr int32_t kKnownVersion = 1;
+
 // Channels may hold channels (channel members); deeper nesting than this is
 // shown as raw items.
 constexpr int kMaxChannelDepth = 8;
 
-// What the decoder keeps of a member to decode its values and channel data.
+// Hex values show this many bytes unless the full bytes are asked for.
+constexpr size_t kShortHexBytes = 16;
+
+// What the decoder keeps of a member to decode its values and channel data,
+// and to report the definitions a file stores.
 struct MemberLayout {
   bool present = false;
   int classType = -1;
+  int itemType = -1;
+  std::string name;
   GUID channelType = {};  // channel members only
 };
 using Layout = std::vector<MemberLayout>;
@@ -49,7 +57,7 @@ bool IsTagByte(char c) {
   return std::isupper(u) || std::isdigit(u);
 }
 
-std::string Quoted(const char* tag) { return "\"" + std::string(tag) + "\""; }
+std::string Quoted(const std::string& tag) { return "\"" + tag + "\""; }
 
 std::string Hex(const char* bytes, size_t size, size_t most) {
   std::string out;
@@ -70,51 +78,106 @@ T FromBytes(const Bytes& bytes) {
   return value;
 }
 
-class Dumper {
- public:
-  explicit Dumper(std::ostream& out) : out_(out) {}
+std::vector<StoredMember> ToStored(const Layout& layout) {
+  std::vector<StoredMember> members;
+  for (size_t slot = 0; slot < layout.size(); ++slot) {
+    if (!layout[slot].present) continue;
+    members.push_back(
+        {static_cast<int>(slot), layout[slot].name, layout[slot].itemType});
+  }
+  return members;
+}
 
-  bool Run(Bytes& bytes) {
+class Decoder {
+ public:
+  Decoder(DumpSink& sink, bool fullHex)
+      : sink_(sink), hexBytes_(fullHex ? SIZE_MAX : kShortHexBytes) {}
+
+  DecodeResult Run(Bytes& bytes) {
+    result_ = DecodeResult();
+    result_.kind = StreamKindOf(bytes);
+    if (result_.kind == StreamKind::kOther) {
+      result_.damaged = true;
+      return result_;
+    }
     ZelFileLoader loader;
     loader.SetBuffer(bytes.data(), static_cast<int>(bytes.size()), false);
     in_ = &loader;
-    Line(0, "stream of " + std::to_string(bytes.size()) + " bytes");
-    Indent indent(*this);
-    if (NextIsTag("ZCGF")) {
+    sink_.Begin(result_.kind, bytes.size());
+    if (result_.kind == StreamKind::kChannelGroup) {
       DumpGroup();
-    } else if (NextIsTag("ICIC") || NextIsTag("ICNS")) {
-      DumpClassInstances();
     } else {
-      Damage("not a channel-group stream; its items:");
-      Indent inner(*this);
-      DumpRaw();
+      DumpClassInstances();
     }
-    Leftover();
+    Leftover("after the last entry of the file");
+    sink_.End(damaged_);
     in_ = nullptr;
-    return !damaged_;
+    result_.damaged = damaged_;
+    return std::move(result_);
   }
 
  private:
   struct Indent {
-    explicit Indent(Dumper& dumper) : dumper_(dumper) { ++dumper_.depth_; }
-    ~Indent() { --dumper_.depth_; }
-    Dumper& dumper_;
+    explicit Indent(Decoder& decoder) : decoder_(decoder) { ++decoder_.depth_; }
+    ~Indent() { --decoder_.depth_; }
+    Decoder& decoder_;
   };
 
   uint64_t Offset() const { return base_ + in_->GetBufferPosition(); }
   uint64_t Remaining() const { return in_->GetRemainingBytes(); }
 
-  void Line(uint64_t offset, const std::string& text) {
-    char prefix[24];
-    std::snprintf(prefix, sizeof(prefix), "%08llX  ",
-                  static_cast<unsigned long long>(offset));
-    out_ << prefix << std::string(static_cast<size_t>(depth_) * 2, ' ') << text
-         << "\n";
+  // An item one level below the last one at most, so that every item has
+  // a parent in the tree.
+  void Emit(const DumpItem& item) {
+    int depth = std::min(depth_, lastDepth_ + 1);
+    lastDepth_ = depth;
+    if (item.damage) {
+      damaged_ = true;
+      if (result_.damageCount++ < DecodeResult::kKeptDamage) {
+        result_.firstDamage.push_back(item);
+      }
+    }
+    sink_.Item(depth, item);
   }
 
-  void Damage(const std::string& text) {
-    damaged_ = true;
-    Line(Offset(), "! " + text);
+  void Tagged(uint64_t offset, const std::string& tag, int64_t size,
+              const std::string& what, const std::string& value = "") {
+    DumpItem item;
+    item.offset = offset;
+    item.tag = tag;
+    item.size = size;
+    item.what = what;
+    item.value = value;
+    Emit(item);
+  }
+
+  void Note(uint64_t offset, const std::string& what,
+            const std::string& value = "") {
+    Tagged(offset, "", -1, what, value);
+  }
+
+  void Damage(const std::string& what) {
+    DumpItem item;
+    item.offset = Offset();
+    item.what = what;
+    item.damage = true;
+    Emit(item);
+  }
+
+  // Bytes shown in hex: the first 16, or all of them with --hex.
+  void HexItem(uint64_t offset, const std::string& tag, const char* bytes,
+               size_t size, uint64_t bytesOffset, const std::string& what,
+               bool damage) {
+    DumpItem item;
+    item.offset = offset;
+    item.tag = tag;
+    item.size = static_cast<int64_t>(size);
+    item.what = what;
+    item.value = Hex(bytes, size, hexBytes_);
+    item.valueIsHex = true;
+    item.hexOffset = bytesOffset;
+    item.damage = damage;
+    Emit(item);
   }
 
   bool NextIsTag(const char* tag) const {
@@ -130,9 +193,8 @@ class Dumper {
 
   std::string DescribeNext() const {
     if (Remaining() == 0) return "the end of the data";
-    if (NextIsAnyTag()) {
-      return "tag " + Quoted(std::string(in_->GetTagData(), 4).c_str());
-    }
+    if (NextIsAnyTag())
+      return "tag " + Quoted(std::string(in_->GetTagData(), 4));
     return "bytes " + Hex(in_->GetTagData(), Remaining(), 8);
   }
 
@@ -147,7 +209,7 @@ class Dumper {
     int64_t size = in_->PeekBlockSize();
     if (size < 0) {
       in_->CopyTagDataToPointer(nullptr, 0);
-      Damage("a block is cut short: the stream ends here");
+      Damage("a block is cut short: the stream ends inside it");
       return false;
     }
     bytes->assign(static_cast<size_t>(size), 0);
@@ -155,7 +217,7 @@ class Dumper {
     return true;
   }
 
-  // A tagged block of the expected size, printed as "TAG" label: value.
+  // A tagged block of the size its writer always gives it.
   std::optional<Bytes> Expect(const char* tag, const std::string& label,
                               size_t size) {
     if (!Take(tag)) return std::nullopt;
@@ -163,11 +225,10 @@ class Dumper {
     Bytes bytes;
     if (!TakeBlock(&bytes)) return std::nullopt;
     if (bytes.size() != size) {
-      damaged_ = true;
-      Line(start, "! " + Quoted(tag) + " " + label + ": block of " +
-                      std::to_string(bytes.size()) + " bytes, expected " +
-                      std::to_string(size) + ": " +
-                      Hex(bytes.data(), bytes.size(), 16));
+      HexItem(start, tag, bytes.data(), bytes.size(), start + 12,
+              label + ": block of " + std::to_string(bytes.size()) +
+                  " bytes, expected " + std::to_string(size),
+              true);
       return std::nullopt;
     }
     start_ = start;
@@ -179,9 +240,9 @@ class Dumper {
     std::optional<Bytes> bytes = Expect(tag, label, 4);
     if (!bytes) return std::nullopt;
     int32_t value = FromBytes<int32_t>(*bytes);
-    std::string text = Quoted(tag) + " " + label + ": " + std::to_string(value);
+    std::string text = std::to_string(value);
     if (describe != nullptr) text += " (" + describe(value) + ")";
-    Line(start_, text);
+    Tagged(start_, tag, 4, label, text);
     return value;
   }
 
@@ -189,10 +250,9 @@ class Dumper {
     std::optional<Bytes> bytes = Expect(tag, label, 1);
     if (!bytes) return std::nullopt;
     unsigned char byte = static_cast<unsigned char>((*bytes)[0]);
-    std::string text =
-        Quoted(tag) + " " + label + ": " + (byte != 0 ? "true" : "false");
+    std::string text = byte != 0 ? "true" : "false";
     if (byte > 1) text += " (byte " + std::to_string(byte) + ")";
-    Line(start_, text);
+    Tagged(start_, tag, 1, label, text);
     return byte != 0;
   }
 
@@ -200,29 +260,35 @@ class Dumper {
     std::optional<Bytes> bytes = Expect(tag, label, 16);
     if (!bytes) return std::nullopt;
     GUID guid = FromBytes<GUID>(*bytes);
-    Line(start_, Quoted(tag) + " " + label + ": " + GuidToString(guid));
+    Tagged(start_, tag, 16, label, GuidToString(guid));
     return guid;
   }
 
-  bool Text(const char* tag, const std::string& label, size_t fieldSize) {
+  // A text field; answers its text, the bytes before the terminator.
+  std::optional<std::string> Text(const char* tag, const std::string& label,
+                                  size_t fieldSize) {
     std::optional<Bytes> bytes = Expect(tag, label, fieldSize);
-    if (!bytes) return false;
-    Line(start_, Quoted(tag) + " " + label + ": " +
-                     QuoteText(bytes->data(), bytes->size()));
-    return true;
+    if (!bytes) return std::nullopt;
+    Tagged(start_, tag, static_cast<int64_t>(fieldSize), label,
+           QuoteText(bytes->data(), bytes->size()));
+    return std::string(bytes->data(), strnlen(bytes->data(), bytes->size()));
   }
 
   void Float(const char* tag, const std::string& label) {
     std::optional<Bytes> bytes = Expect(tag, label, 4);
     if (!bytes) return;
-    Line(start_, Quoted(tag) + " " + label + ": " +
-                     FormatNumber(FromBytes<float>(*bytes)));
+    Tagged(start_, tag, 4, label, FormatNumber(FromBytes<float>(*bytes)));
   }
 
   bool Marker(const char* tag, const std::string& label) {
     if (!Take(tag)) return false;
-    Line(start_, Quoted(tag) + " " + label);
+    Tagged(start_, tag, -1, label);
     return true;
+  }
+
+  // An optional field that is not there: the loader keeps its default.
+  void Absent(const char* tag, const std::string& what) {
+    Note(Offset(), Quoted(tag) + " absent: " + what);
   }
 
   // A count from the stream, never more than the remaining bytes can hold
@@ -247,8 +313,9 @@ class Dumper {
   }
 
   // Items without a known layout: tags, blocks and raw bytes, up to the end
-  // of the data or up to the stop tag.
-  void DumpRaw(const char* stopTag = nullptr) {
+  // of the data or up to the stop tag. A run of raw bytes goes up to the
+  // next four bytes that could be a tag.
+  void DumpRaw(const char* stopTag = nullptr, bool damage = false) {
     while (Remaining() > 0 && !(stopTag != nullptr && NextIsTag(stopTag))) {
       uint64_t start = Offset();
       if (NextIsAnyTag()) {
@@ -258,29 +325,36 @@ class Dumper {
         if (size >= 0) {
           Bytes bytes(static_cast<size_t>(size), 0);
           in_->CopyTagDataToPointer(bytes.data(), bytes.size());
-          Line(start, Quoted(tag.c_str()) + " block of " +
-                          std::to_string(size) +
-                          " bytes: " + Hex(bytes.data(), bytes.size(), 16));
+          HexItem(start, tag, bytes.data(), bytes.size(), start + 12,
+                  "block of " + std::to_string(size) + " bytes", damage);
         } else {
-          Line(start, Quoted(tag.c_str()) + " marker");
+          DumpItem item;
+          item.offset = start;
+          item.tag = tag;
+          item.what = "marker";
+          item.damage = damage;
+          Emit(item);
         }
         continue;
       }
-      size_t count = 0;
       const char* bytes = in_->GetTagData();
+      size_t count = 0;
       do {
         in_->AddBufferPos(1);
         ++count;
-      } while (count < 16 && Remaining() > 0 && !NextIsAnyTag());
-      Line(start, "raw " + std::to_string(count) +
-                      (count == 1 ? " byte: " : " bytes: ") +
-                      Hex(bytes, count, 16));
+      } while (Remaining() > 0 && !NextIsAnyTag());
+      HexItem(
+          start, "", bytes, count, start,
+          "raw " + std::to_string(count) + (count == 1 ? " byte" : " bytes"),
+          damage);
     }
   }
 
-  void Leftover() {
+  void Leftover(const char* where) {
     if (Remaining() == 0) return;
-    Damage(std::to_string(Remaining()) + " bytes not read by any reader:");
+    Damage(std::to_string(Remaining()) +
+           (Remaining() == 1 ? " byte " : " bytes ") + where +
+           ", read by no reader");
     Indent indent(*this);
     DumpRaw();
   }
@@ -296,7 +370,7 @@ class Dumper {
     in_ = &loader;
     base_ = base;
     decode();
-    Leftover();
+    Leftover("after the end of the channel's data");
     in_ = outer;
     base_ = outerBase;
   }
@@ -304,14 +378,38 @@ class Dumper {
   // ---- The channel-group file.
 
   void DumpGroup() {
-    // The group writer always writes its whole head; a missing part means
-    // the file was cut or damaged, although the loader takes defaults.
-    if (!Int("ZCGF", "channel-group file, version")) Missing("ZCGF");
-    if (!Guid("CGGU", "unique group GUID")) Missing("CGGU");
-    if (!Int("CGPN", "pool number")) Missing("CGPN");
-    if (!Text("CGPL", "pool name", 80)) Missing("CGPL");
+    std::optional<int32_t> version = Int("ZCGF", "channel-group file, version");
+    if (!version) {
+      Missing("ZCGF");
+      return;
+    }
+    if (*version != kKnownVersion) {
+      Damage("version " + std::to_string(*version) +
+             " is not known (only version 1 is), so the file does not "
+             "load; the rest is not decoded");
+      in_->AddBufferPos(static_cast<int>(Remaining()));
+      return;
+    }
+    if (NextIsTag("CGGU")) {
+      Guid("CGGU", "unique group GUID");
+    } else {
+      Absent("CGGU", "the group keeps its own unique GUID");
+    }
+    if (NextIsTag("CGPN")) {
+      Int("CGPN", "pool number");
+    } else {
+      Absent("CGPN", "the group keeps its pool number");
+    }
+    if (NextIsTag("CGPL")) {
+      Text("CGPL", "pool name", 80);
+    } else {
+      Absent("CGPL", "the group keeps its pool name");
+    }
     std::optional<int32_t> channels = Int("CGCC", "channel count");
-    if (!channels) Missing("CGCC");
+    if (!channels) {
+      Missing("CGCC");
+      return;
+    }
     int count = Count(channels);
     for (int i = 0; i < count; ++i) {
       std::string position = "channel " + std::to_string(i);
@@ -329,8 +427,9 @@ class Dumper {
       uint64_t start = start_;
       Bytes data;
       if (!TakeBlock(&data)) return;
-      Line(start, "\"CGCD\" channel data, " + std::to_string(data.size()) +
-                      " bytes, " + ChannelTypeName(*type) + " channel");
+      Tagged(start, "CGCD", static_cast<int64_t>(data.size()),
+             "channel data, " + std::to_string(data.size()) + " bytes, " +
+                 ChannelTypeName(*type) + " channel");
       Indent inner(*this);
       uint64_t base = Offset() - data.size();
       InRegion(data, base, [&] { DumpChannel(*type); });
@@ -340,13 +439,26 @@ class Dumper {
   // ---- Channels: the base data, then the type's own.
 
   void DumpChannel(const GUID& type) {
-    if (!Int("ZCHN", "channel base, version")) {
-      Line(Offset(), "(no channel base data)");
+    std::optional<int32_t> version = Int("ZCHN", "channel base, version");
+    if (!version) {
+      Damage(
+          "\"ZCHN\" missing: a channel's data starts with its base data, "
+          "without which it does not load; found " +
+          DescribeNext());
+      DumpRaw();
+      return;
+    }
+    if (*version != kKnownVersion) {
+      Damage("channel base version " + std::to_string(*version) +
+             " is not known (only version 1 is), so the channel does not "
+             "load");
+      DumpRaw();
+      return;
     }
     Text("ZCNM", "channel name", 80);
     Int("ZCIT", "channel interface type");
     if (channelDepth_ >= kMaxChannelDepth) {
-      Damage("channels nested too deep; the rest shown raw");
+      Note(Offset(), "channels nested too deep to decode; the rest shown raw");
       DumpRaw();
       return;
     }
@@ -358,7 +470,8 @@ class Dumper {
         uint64_t start = start_;
         Bytes text;
         if (TakeBlock(&text)) {
-          Line(start, "\"ZTXT\" text: " + QuoteText(text.data(), text.size()));
+          Tagged(start, "ZTXT", static_cast<int64_t>(text.size()), "text",
+                 QuoteText(text.data(), text.size()));
         }
       }
     } else if (type == kDataChannelTypeGuid) {
@@ -367,7 +480,7 @@ class Dumper {
     } else if (type == kSkipMarkerChannelTypeGuid) {
       Int("ZSKP", "payload");
     } else if (type != kSkipDataChannelTypeGuid) {
-      Line(Offset(), "(the channel's own data has no known layout)");
+      Note(Offset(), "the channel's own data has no known layout");
       DumpRaw();
     }
     --channelDepth_;
@@ -378,27 +491,38 @@ class Dumper {
     uint64_t start = start_;
     Bytes bytes;
     if (!TakeBlock(&bytes)) return;
-    std::string text = "\"ZDNV\" numbers:";
+    std::string text;
     size_t numbers = bytes.size() / 4;
     for (size_t i = 0; i < numbers && i < 32; ++i) {
       float number;
       std::memcpy(&number, bytes.data() + 4 * i, 4);
-      text += " " + FormatNumber(number);
+      text += (i == 0 ? "" : " ") + FormatNumber(number);
     }
     if (numbers > 32) text += " ...";
+    DumpItem item;
+    item.offset = start;
+    item.tag = "ZDNV";
+    item.size = static_cast<int64_t>(bytes.size());
+    item.what = "numbers";
+    item.value = text;
     if (bytes.size() != static_cast<size_t>(count) * 4) {
-      damaged_ = true;
-      text = "! " + text + " (block of " + std::to_string(bytes.size()) +
-             " bytes for " + std::to_string(count) + " numbers)";
+      item.damage = true;
+      item.what += " (block of " + std::to_string(bytes.size()) +
+                   " bytes for " + std::to_string(count) + " numbers)";
     }
-    Line(start, text);
+    Emit(item);
   }
 
   // ---- The InterfaceCreation channel.
 
   void DumpInterfaceCreation() {
+    GUID outerChannel = channelGuid_;
+    channelGuid_ = GUID{};
+    if (std::optional<GUID> guid =
+            Guid("INID", "InterfaceCreation channel GUID")) {
+      channelGuid_ = *guid;
+    }
     ChannelLayout layout;
-    Guid("INID", "InterfaceCreation channel GUID");
     int interfaces = Count(Int("ICIC", "interface count"));
     layout.interfaces.resize(static_cast<size_t>(interfaces));
     for (int i = 0; i < interfaces; ++i) {
@@ -434,6 +558,7 @@ class Dumper {
         }
       } else if (!Marker("ICNO", name + ": empty position")) {
         Unexpected(name + " channel data (loading stops here)");
+        channelGuid_ = outerChannel;
         return;
       }
     }
@@ -446,12 +571,19 @@ class Dumper {
         Unexpected(name + " channel data");
       }
     }
+    channelGuid_ = outerChannel;
   }
 
   Layout DumpInterfaceDefinition() {
-    Guid("INID", "interface GUID");
+    StoredInterface stored;
+    stored.channelGuid = channelGuid_;
+    if (std::optional<GUID> guid = Guid("INID", "interface GUID")) {
+      stored.guid = *guid;
+    }
     Bool("INPI", "private");
-    Text("ININ", "interface name", 80);
+    if (std::optional<std::string> name = Text("ININ", "interface name", 80)) {
+      stored.name = *name;
+    }
     int members = Count(Int("INIC", "member count"));
     Layout layout(static_cast<size_t>(members));
     for (int m = 0; m < members; ++m) {
@@ -460,14 +592,16 @@ class Dumper {
         Indent indent(*this);
         MemberLayout& member = layout[static_cast<size_t>(m)];
         member = DumpMemberSignature();
-        Line(Offset(),
-             "default value (" + ClassTypeName(member.classType) + "):");
+        Note(Offset(),
+             "default value (" + ClassTypeName(member.classType) + ")");
         Indent inner(*this);
         DumpValueData(member.classType, &member.channelType);
       } else if (!Marker("INNO", name + ": empty slot")) {
         Unexpected(name);
       }
     }
+    stored.members = ToStored(layout);
+    result_.definitions.interfaces.push_back(std::move(stored));
     return layout;
   }
 
@@ -475,13 +609,17 @@ class Dumper {
     MemberLayout member;
     member.present = true;
     Bool("IIPM", "private member");
-    Int("IIIT", "item type", [](int type) { return ItemTypeName(type); });
+    std::optional<int32_t> itemType =
+        Int("IIIT", "item type", [](int type) { return ItemTypeName(type); });
+    if (itemType) member.itemType = *itemType;
     Int("IIET", "environment type", [](int type) { return EnvTypeName(type); });
     std::optional<int32_t> classType =
         Int("IICT", "class type", [](int type) { return ClassTypeName(type); });
     if (classType) member.classType = *classType;
-    Text("IIIN", "member name", 79);
-    if (Marker("IIIS", "signature of its value:")) {
+    if (std::optional<std::string> name = Text("IIIN", "member name", 79)) {
+      member.name = *name;
+    }
+    if (Marker("IIIS", "signature of its value")) {
       Indent indent(*this);
       DumpValueSignature(member.classType, &member.channelType);
     }
@@ -504,8 +642,8 @@ class Dumper {
   // One value object's data form, by its class type.
   void DumpValueData(int classType, GUID* channelType) {
     if (classType < kClassTypeFunction || classType > kClassTypeChannel) {
-      Line(Offset(), "(no value object for class type " +
-                         std::to_string(classType) + ")");
+      Note(Offset(), "no value object for class type " +
+                         std::to_string(classType) + ", so no value");
       return;
     }
     Bool("IIOM", "overloaded");
@@ -515,7 +653,7 @@ class Dumper {
         break;
       case kClassTypeText:
         if (NextIsTag("ZCHN")) {
-          Line(Offset(), "text channel:");
+          Note(Offset(), "text channel");
           Indent indent(*this);
           DumpChannel(kTextChannelTypeGuid);
         }
@@ -552,21 +690,32 @@ class Dumper {
     }
   }
 
+  // The tagged form is taken only for a block of exactly 12 bytes, as the
+  // vector's reader does; anything else is the 12 raw bytes.
   void DumpVector() {
-    std::optional<Bytes> tagged = Expect("IIVE", "vector", 12);
-    uint64_t start = tagged ? start_ : Offset();
     float xyz[3];
-    std::string how = "\"IIVE\" vector: ";
-    if (tagged) {
+    if (in_->IsTaggedBlockNext("IIVE", 12)) {
+      std::optional<Bytes> tagged = Expect("IIVE", "vector", 12);
       std::memcpy(xyz, tagged->data(), 12);
-    } else if (in_->ReadRawData(xyz, 12)) {
-      how = "vector, 12 raw bytes: ";
-    } else {
+      Tagged(start_, "IIVE", 12, "vector", VectorText(xyz));
+      return;
+    }
+    uint64_t start = Offset();
+    if (!in_->ReadRawData(xyz, 12)) {
       Damage("vector: fewer than 12 bytes remain");
       return;
     }
-    Line(start, how + "(" + FormatNumber(xyz[0]) + ", " + FormatNumber(xyz[1]) +
-                    ", " + FormatNumber(xyz[2]) + ")");
+    DumpItem item;
+    item.offset = start;
+    item.size = 12;
+    item.what = "vector, 12 raw bytes";
+    item.value = VectorText(xyz);
+    Emit(item);
+  }
+
+  static std::string VectorText(const float xyz[3]) {
+    return "(" + FormatNumber(xyz[0]) + ", " + FormatNumber(xyz[1]) + ", " +
+           FormatNumber(xyz[2]) + ")";
   }
 
   void DumpMatrix() {
@@ -574,18 +723,20 @@ class Dumper {
     if (!bytes) return;
     float elements[16];
     std::memcpy(elements, bytes->data(), 64);
-    std::string text = "\"IIMA\" matrix: [";
+    std::string text = "[";
     for (int i = 0; i < 16; ++i) {
       if (i > 0) text += (i % 4 == 0) ? "; " : " ";
       text += FormatNumber(elements[i]);
     }
-    Line(start_, text + "]");
+    Tagged(start_, "IIMA", 64, "matrix", text + "]");
   }
 
+  // As the vector: the tagged form only for a block of exactly 16 bytes.
   void DumpChannelType(GUID* channelType) {
-    std::optional<GUID> tagged = Guid("IIIT", "channel type");
-    if (tagged) {
-      *channelType = *tagged;
+    if (in_->IsTaggedBlockNext("IIIT", 16)) {
+      if (std::optional<GUID> tagged = Guid("IIIT", "channel type")) {
+        *channelType = *tagged;
+      }
       return;
     }
     uint64_t start = Offset();
@@ -595,8 +746,12 @@ class Dumper {
       return;
     }
     *channelType = type;
-    Line(start, "channel type, 16 raw bytes: " + GuidToString(type) + " (" +
-                    ChannelTypeName(type) + ")");
+    DumpItem item;
+    item.offset = start;
+    item.size = 16;
+    item.what = "channel type, 16 raw bytes";
+    item.value = GuidToString(type) + " (" + ChannelTypeName(type) + ")";
+    Emit(item);
   }
 
   // ---- Channel data: what a channel member keeps of its channel.
@@ -607,8 +762,8 @@ class Dumper {
 
   void DumpChannelData(const GUID& type) {
     if (!HasChannel(type)) {
-      Line(Offset(), "(no channel of type " + GuidToString(type) +
-                         ", so no channel data)");
+      Note(Offset(), "no channel of type " + GuidToString(type) +
+                         " is made, so there is no channel data");
       return;
     }
     if (Marker("SKDA", "channel of the skip-data type, no data")) return;
@@ -619,8 +774,8 @@ class Dumper {
       if (!TakeBlock(&sizeBytes)) return;
       uint32_t size =
           sizeBytes.size() == 4 ? FromBytes<uint32_t>(sizeBytes) : 0;
-      Line(start, "\"SAPR\" scrambled channel data, " + std::to_string(size) +
-                      " bytes");
+      Tagged(start, "SAPR", static_cast<int64_t>(sizeBytes.size()),
+             "scrambled channel data, " + std::to_string(size) + " bytes");
       Bytes data;
       if (!TakeBlock(&data)) return;
       if (data.size() != size) {
@@ -633,7 +788,7 @@ class Dumper {
       InRegion(data, base, [&] { DumpChannel(type); });
       return;
     }
-    Line(Offset(), "a " + ChannelTypeName(type) + " channel's own data:");
+    Note(Offset(), "a " + ChannelTypeName(type) + " channel's own data");
     Indent indent(*this);
     DumpChannel(type);
   }
@@ -656,28 +811,40 @@ class Dumper {
   // ---- Combinations.
 
   CombinationLayout DumpCombinationDefinition() {
+    StoredCombination stored;
     CombinationLayout layout;
-    Guid("ICID", "combination GUID");
+    if (std::optional<GUID> guid = Guid("ICID", "combination GUID")) {
+      stored.guid = *guid;
+    }
     Bool("ICPC", "private");
-    Text("IIIN", "combination name", 79);
+    if (std::optional<std::string> name =
+            Text("IIIN", "combination name", 79)) {
+      stored.name = *name;
+    }
     int positions = Count(Int("ICIC", "position count"));
     layout.positions.resize(static_cast<size_t>(positions));
     for (int p = 0; p < positions; ++p) {
-      if (!DumpPositionDef(p)) continue;
+      StoredPosition position;
+      position.position = p;
+      if (!DumpPositionDef(p, &position)) continue;
       Indent indent(*this);
       Layout& members = layout.positions[static_cast<size_t>(p)];
       members = DumpOptionalSignature();
-      Line(Offset(), "template instance:");
+      position.signature = ToStored(members);
+      stored.positions.push_back(std::move(position));
+      Note(Offset(), "template instance");
       Indent inner(*this);
       DumpInstanceData(&members);
     }
+    result_.definitions.combinations.push_back(std::move(stored));
     return layout;
   }
 
   void DumpCombinationChannelData(CombinationLayout& layout) {
     int positions = Count(Int("ICIC", "position count"));
     for (int p = 0; p < positions; ++p) {
-      if (!DumpPositionDef(p)) continue;
+      StoredPosition position;
+      if (!DumpPositionDef(p, &position)) continue;
       Indent indent(*this);
       Layout members = DumpOptionalSignature();
       if (static_cast<size_t>(p) < layout.positions.size()) {
@@ -690,7 +857,7 @@ class Dumper {
           }
         }
       }
-      Line(Offset(), "template instance channel data:");
+      Note(Offset(), "template instance channel data");
       Indent inner(*this);
       DumpInstanceChannelData(members);
     }
@@ -698,29 +865,32 @@ class Dumper {
 
   // A combination position's head: false for an empty position ("ICNI") or
   // one whose InterfaceDef is missing (marked), true when its data follows.
-  bool DumpPositionDef(int p) {
+  bool DumpPositionDef(int p, StoredPosition* position) {
     std::string name = "position " + std::to_string(p);
     if (Marker("ICNI", name + ": empty")) return false;
-    if (DumpInterfaceDef("ICID", name)) return true;
+    if (DumpInterfaceDef("ICID", name, position)) return true;
     Unexpected(name);
     return false;
   }
 
-  bool DumpInterfaceDef(const char* tag, const std::string& label) {
+  bool DumpInterfaceDef(const char* tag, const std::string& label,
+                        StoredPosition* position) {
     std::optional<Bytes> bytes = Expect(tag, label, 32);
     if (!bytes) return false;
     GUID channel = FromBytes<GUID>(*bytes);
     GUID iface;
     std::memcpy(&iface, bytes->data() + 16, 16);
-    Line(start_, Quoted(tag) + " " + label + ": interface " +
-                     GuidToString(iface) + " of channel " +
-                     GuidToString(channel));
+    position->channelGuid = channel;
+    position->interfaceGuid = iface;
+    Tagged(start_, tag, 32, label,
+           "interface " + GuidToString(iface) + " of channel " +
+               GuidToString(channel));
     return true;
   }
 
   // The interface signature a saved position may carry ("ICSI"), or none.
   Layout DumpOptionalSignature() {
-    if (!Marker("ICSI", "interface signature:")) return Layout();
+    if (!Marker("ICSI", "interface signature")) return Layout();
     Indent indent(*this);
     return DumpSignature();
   }
@@ -762,7 +932,7 @@ class Dumper {
         DumpValueData(classType, &channelType);
         if (m < members->size()) (*members)[m].channelType = channelType;
       } else {
-        Line(Offset(), "(value of a member the signature does not name)");
+        Note(Offset(), "value of a member the signature does not name");
         DumpRaw("ENDL");
       }
       if (!Marker("ENDL", "end of the value")) Unexpected("end of the value");
@@ -777,7 +947,7 @@ class Dumper {
       if (!Marker("IFSI", name + ": its own value")) break;
       Indent indent(*this);
       GUID type = m < members.size() ? members[m].channelType : GUID{};
-      if (Marker("CHAC", "channel data:")) {
+      if (Marker("CHAC", "channel data")) {
         Indent inner(*this);
         DumpChannelData(type);
       } else if (!Marker("OCHA", "not a channel member, no channel data")) {
@@ -811,10 +981,10 @@ class Dumper {
         }
         Indent inner(*this);
         Layout members = DumpOptionalSignature();
-        if (Marker("ICIF", "interface instance:")) {
+        if (Marker("ICIF", "interface instance")) {
           Indent values(*this);
           DumpInstanceData(&members);
-          Line(Offset(), "its channel data:");
+          Note(Offset(), "its channel data");
           Indent channels(*this);
           DumpInstanceChannelData(members);
         }
@@ -825,34 +995,52 @@ class Dumper {
     }
   }
 
-  std::ostream& out_;
+  DumpSink& sink_;
+  size_t hexBytes_;
   ZelFileLoader* in_ = nullptr;
   uint64_t base_ = 0;
   uint64_t start_ = 0;
   int depth_ = 0;
+  int lastDepth_ = -1;
   int channelDepth_ = 0;
   bool damaged_ = false;
+  GUID channelGuid_ = {};
+  DecodeResult result_;
 };
 
 }  // namespace
 
-bool DumpStream(std::vector<char> bytes, std::ostream& out) {
-  Dumper dumper(out);
-  return dumper.Run(bytes);
+StreamKind StreamKindOf(const std::vector<char>& bytes) {
+  if (bytes.size() < 4) return StreamKind::kOther;
+  auto startsWith = [&](const char* tag) {
+    return std::memcmp(bytes.data(), tag, 4) == 0;
+  };
+  if (startsWith("ZCGF")) return StreamKind::kChannelGroup;
+  if (startsWith("ICIC") || startsWith("ICNS")) {
+    return StreamKind::kClassInstances;
+  }
+  return StreamKind::kOther;
 }
 
-int RunDump(const std::string& fileName, std::ostream& out, std::ostream& err) {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) {
-    err << "brindle dump: cannot read " << fileName << "\n";
-    return 1;
+std::string DescribeStart(const std::vector<char>& bytes) {
+  if (bytes.empty()) return "is empty";
+  const size_t shown = std::min<size_t>(bytes.size(), 8);
+  std::string text = "\"";
+  for (size_t i = 0; i < shown; ++i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      text += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof(escaped), "\\x%02X", c);
+      text += escaped;
+    }
   }
-  std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                          std::istreambuf_iterator<char>());
-  if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
-    err << "brindle dump: " << fileName << " is too large\n";
-    return 1;
-  }
-  out << fileName << "\n";
-  return DumpStream(std::move(bytes), out) ? 0 : 1;
+  return "starts with " + Hex(bytes.data(), shown, shown) + " (" + text + "\")";
+}
+
+DecodeResult DecodeStream(std::vector<char>& bytes, DumpSink& sink,
+                          bool fullHex) {
+  Decoder decoder(sink, fullHex);
+  return decoder.Run(bytes);
 }

@@ -1,0 +1,116 @@
+// Test support for the tests that run the built brindle program as a user
+// would: a fixture that runs `brindle demo` once into a fresh folder (the
+// other commands read the files it wrote) and runs brindle through the
+// shell with the module given in the environment, catching its exit status,
+// standard output and standard error. Header-only, for the tools' tests.
+#ifndef BRINDLE_TOOLS_BRINDLERUNNER_H_
+#define BRINDLE_TOOLS_BRINDLERUNNER_H_
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+struct RunResult {
+  int exitCode = -1;  // -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)),
+                     std::istreambuf_iterator<char>());
+}
+
+inline void WriteWholeFile(const std::string& path,
+                           const std::vector<char>& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline int CountOf(const std::string& text, const std::string& needle) {
+  int count = 0;
+  for (size_t at = text.find(needle); at != std::string::npos;
+       at = text.find(needle, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// Lines of standard error: a message that is one line has exactly one.
+inline int LineCount(const std::string& text) { return CountOf(text, "\n"); }
+
+// A word for the shell: single-quoted.
+inline std::string ShellWord(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+class BrindleRunner : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/brindle-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    demo_ = Brindle("demo --out " + ShellWord(dir_));
+  }
+
+  static void TearDownTestSuite() {
+    std::system(("rm -rf " + ShellWord(dir_)).c_str());
+  }
+
+  // Runs `brindle ARGUMENTS` (a shell word list) with the module given
+  // through the environment, as a user's setup would. `output` is the
+  // redirection of standard output (default: a file that is read back);
+  // `prefix` runs in the same shell first (variables, ulimit, cd).
+  static RunResult Brindle(const std::string& arguments,
+                           const std::string& output = "",
+                           const std::string& prefix = "") {
+    std::string outFile = dir_ + "/stdout.txt";
+    std::string errFile = dir_ + "/stderr.txt";
+    std::remove(outFile.c_str());
+    std::string command = prefix + (prefix.empty() ? "" : " ") +
+                          "BRINDLE_MODULE=" + ShellWord(BRINDLE_MODULE_PATH) +
+                          " " + ShellWord(BRINDLE_TOOL_PATH) + " " + arguments +
+                          " " +
+                          (output.empty() ? ">" + ShellWord(outFile) : output) +
+                          " 2>" + ShellWord(errFile);
+    int status = std::system(command.c_str());
+    RunResult run;
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    run.out = ReadWholeFile(outFile);
+    run.err = ReadWholeFile(errFile);
+    return run;
+  }
+
+  static std::string File(const std::string& name) { return dir_ + "/" + name; }
+  static std::string Quoted(const std::string& name) {
+    return ShellWord(File(name));
+  }
+
+  // The GUID the demo printed for an interface ("Interface "Shape" {...}").
+  static std::string InterfaceGuid(const std::string& name) {
+    std::string head = "Interface \"" + name + "\" ";
+    size_t at = demo_.out.find(head);
+    if (at == std::string::npos) return "";
+    return demo_.out.substr(at + head.size(), 38);
+  }
+
+  static inline std::string dir_;
+  static inline RunResult demo_;
+};
+
+#endif  // BRINDLE_TOOLS_BRINDLERUNNER_H_

@@ -1,0 +1,22 @@
+// `brindle dump`: prints the tagged stream of a channel-group file, or of
+// saved class instances, as an indented tree or as JSON (layouts in
+// docs/brindle.md). A file of another format is named in one line on
+// standard error instead of being printed.
+#ifndef BRINDLE_TOOLS_DUMP_H_
+#define BRINDLE_TOOLS_DUMP_H_
+
+#include <ostream>
+#include <string>
+
+struct DumpOptions {
+  bool json = false;     // JSON instead of the indented text
+  bool fullHex = false;  // unknown and damaged blocks in full
+  bool offsets = true;   // false for diffs
+};
+
+// Answers the process exit code: 0 for a stream that decoded whole, 1 for
+// a damaged one, one of another format or a file that cannot be read.
+int RunDump(const std::string& fileName, const DumpOptions& options,
+            std::ostream& out, std::ostream& err);
+
+#endif  // BRINDLE_TOOLS_DUMP_H_

@@ -1,0 +1,53 @@
+#include "tools/InputFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kChunkSize = 1 << 16;
+
+bool ReadAll(int fd, std::vector<char>* bytes, std::string* error) {
+  bytes->clear();
+  for (;;) {
+    size_t used = bytes->size();
+    if (used > static_cast<size_t>(INT_MAX)) {
+      *error = "larger than " + std::to_string(INT_MAX) +
+               " bytes, the most the loader reads";
+      return false;
+    }
+    bytes->resize(used + kChunkSize);
+    ssize_t got = read(fd, bytes->data() + used, kChunkSize);
+    if (got < 0) {
+      bytes->resize(used);
+      if (errno == EINTR) continue;
+      *error = std::strerror(errno);
+      return false;
+    }
+    bytes->resize(used + static_cast<size_t>(got));
+    if (got == 0 && used <= static_cast<size_t>(INT_MAX)) return true;
+  }
+}
+
+}  // namespace
+
+bool ReadInputFile(const std::string& name, std::vector<char>* bytes,
+                   std::string* error) {
+  if (name == kStandardInputName) return ReadAll(STDIN_FILENO, bytes, error);
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  bool ok = ReadAll(fd, bytes, error);
+  close(fd);
+  return ok;
+}
+
+std::string InputDisplayName(const std::string& name) {
+  return name == kStandardInputName ? "standard input" : name;
+}
