@@ -59,6 +59,13 @@ TEST_F(BrindleTest, HelpShowsTheUsageOnStandardOutput) {
   }
 }
 
+TEST_F(BrindleTest, VersionIsTheProjectVersion) {
+  RunResult run = Brindle("--version");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "brindle " BRINDLE_VERSION "\n");
+  EXPECT_EQ(run.err, "");
+}
+
 TEST_F(BrindleTest, UsageErrorsAreOneLineWithAPointerToHelp) {
   struct Case {
     const char* arguments;
