@@ -39,6 +39,27 @@ std::string TakeFile(const std::string& path) {
   return text;
 }
 
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  const int file =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (file < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = write(file, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      close(file);
+      errno = code;
+      return false;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  return close(file) == 0;
+}
+
+bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
+
 }  // namespace
 
 void* OpenLibrary(const std::string& path, std::string* error) {
@@ -102,7 +123,8 @@ size_t LastSeparator(const std::string& path) { return path.rfind('/'); }
 
 bool RunProcess(const std::vector<std::string>& arguments,
                 const std::vector<std::string>& environment,
-                ProcessResult* result, std::string* error) {
+                const std::string& input, ProcessResult* result,
+                std::string* error) {
   if (arguments.empty() || result == nullptr) {
     if (error != nullptr) *error = "no program given";
     return false;
@@ -116,8 +138,16 @@ bool RunProcess(const std::vector<std::string>& arguments,
     if (error != nullptr) *error = "no folder for the output: " + folderError;
     return false;
   }
+  const std::string inputPath = folder + "/input";
   const std::string outputPath = folder + "/output";
   const std::string errorsPath = folder + "/errors";
+  if (!WriteWholeFile(inputPath, input)) {
+    if (error != nullptr)
+      *error = "cannot write its input: " + SystemReason(errno);
+    unlink(inputPath.c_str());
+    rmdir(folder.c_str());
+    return false;
+  }
 
   std::vector<std::string> entries;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -144,14 +174,14 @@ bool RunProcess(const std::vector<std::string>& arguments,
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, inputPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t child = 0;
-  const int spawned =
-      posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr,
+                                   argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   if (spawned == 0) {
@@ -160,6 +190,7 @@ bool RunProcess(const std::vector<std::string>& arguments,
   }
   result->output = TakeFile(outputPath);
   result->errors = TakeFile(errorsPath);
+  unlink(inputPath.c_str());
   rmdir(folder.c_str());
   if (spawned != 0) {
     if (error != nullptr) *error = SystemReason(spawned);
@@ -167,6 +198,23 @@ bool RunProcess(const std::vector<std::string>& arguments,
   }
   result->exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return true;
+}
+
+int OpenForReading(const std::string& path) {
+  return open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+bool PrepareStandardStreams() {
+  for (int fd : {STDIN_FILENO, STDERR_FILENO}) {
+    if (IsOpen(fd)) continue;
+    const int opened =
+        open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+  return IsOpen(STDOUT_FILENO);
 }
 
 }  // namespace brindle_system

@@ -1,6 +1,9 @@
 // Windows forms of the services of brindle/System.h.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -76,6 +79,22 @@ std::string TakeFile(const std::string& path) {
   }
   DeleteFileA(path.c_str());
   return text;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    DWORD wrote = 0;
+    const DWORD chunk = static_cast<DWORD>(
+        bytes.size() - done > 1u << 30 ? 1u << 30 : bytes.size() - done);
+    ok = ::WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr) != 0;
+    done += wrote;
+  }
+  return CloseHandle(file) != 0 && ok;
 }
 
 }  // namespace
@@ -167,7 +186,8 @@ size_t LastSeparator(const std::string& path) {
 
 bool RunProcess(const std::vector<std::string>& arguments,
                 const std::vector<std::string>& environment,
-                ProcessResult* result, std::string* error) {
+                const std::string& input, ProcessResult* result,
+                std::string* error) {
   if (arguments.empty() || result == nullptr) {
     if (error != nullptr) *error = "no program given";
     return false;
@@ -179,8 +199,17 @@ bool RunProcess(const std::vector<std::string>& arguments,
     if (error != nullptr) *error = "no folder for the output: " + folderError;
     return false;
   }
+  const std::string inputPath = folder + "\\input";
   const std::string outputPath = folder + "\\output";
   const std::string errorsPath = folder + "\\errors";
+  if (!WriteWholeFile(inputPath, input)) {
+    if (error != nullptr) {
+      *error = "cannot write its input: " + SystemReason(GetLastError());
+    }
+    DeleteFileA(inputPath.c_str());
+    RemoveDirectoryA(folder.c_str());
+    return false;
+  }
 
   std::string commandLine;
   for (const std::string& argument : arguments) {
@@ -215,13 +244,13 @@ bool RunProcess(const std::vector<std::string>& arguments,
   }
   block += '\0';
 
-  HANDLE input = OpenForChild("NUL", false);
+  HANDLE standardInput = OpenForChild(inputPath, false);
   HANDLE output = OpenForChild(outputPath, true);
   HANDLE errors = OpenForChild(errorsPath, true);
   STARTUPINFOA startup = {};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input;
+  startup.hStdInput = standardInput;
   startup.hStdOutput = output;
   startup.hStdError = errors;
   PROCESS_INFORMATION process = {};
@@ -236,11 +265,12 @@ bool RunProcess(const std::vector<std::string>& arguments,
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
   }
-  for (HANDLE handle : {input, output, errors}) {
+  for (HANDLE handle : {standardInput, output, errors}) {
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
   }
   result->output = TakeFile(outputPath);
   result->errors = TakeFile(errorsPath);
+  DeleteFileA(inputPath.c_str());
   RemoveDirectoryA(folder.c_str());
   if (!started) {
     if (error != nullptr) *error = SystemReason(startCode);
@@ -248,6 +278,23 @@ bool RunProcess(const std::vector<std::string>& arguments,
   }
   result->exitStatus = static_cast<int>(exitCode);
   return true;
+}
+
+int OpenForReading(const std::string& path) {
+  return _open(path.c_str(), _O_RDONLY | _O_BINARY);
+}
+
+bool PrepareStandardStreams() {
+  for (int fd : {0, 2}) {
+    if (_get_osfhandle(fd) != -1) continue;
+    const int opened = _open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      _dup2(opened, fd);
+      _close(opened);
+    }
+  }
+  for (int fd : {0, 1, 2}) _setmode(fd, _O_BINARY);
+  return _get_osfhandle(1) != -1;
 }
 
 }  // namespace brindle_system

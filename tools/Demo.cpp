@@ -1,11 +1,11 @@
 #include "tools/Demo.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
+#include <system_error>
 #include <vector>
 
 #include "brindle/ClassInstance.h"
@@ -14,6 +14,7 @@
 #include "brindle/HostChannelTypes.h"
 #include "brindle/InterfaceRegistry.h"
 #include "brindle/PluginManager.h"
+#include "brindle/System.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
 #include "brindle/Zel_ChannelGroup.h"
@@ -549,32 +550,30 @@ void Demo::ReportEngineMessages() {
   }
 }
 
-// Makes the folder the files go into: *dir, or a new one under $TMPDIR
-// (default /tmp) when *dir is empty. On failure *error names the folder it
-// tried and the system's reason.
+// Makes the folder the files go into: *dir, or a new one in the folder for
+// temporary files ($TMPDIR, else the system's) when *dir is empty. On
+// failure *error names the folder it tried and the system's reason.
 bool MakeDirectory(std::string* dir, std::string* error) {
+  std::string reason;
   if (dir->empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") +
-        "/brindle-demo-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) {
-      *error = "cannot make a folder " + pattern + ": " + std::strerror(errno);
+    const std::string parent = brindle_system::TemporaryDirectory();
+    *dir =
+        brindle_system::MakeUniqueDirectory(parent, "brindle-demo-", &reason);
+    if (dir->empty()) {
+      *error =
+          "cannot make a folder " + parent + "/brindle-demo-XXXXXX: " + reason;
       return false;
     }
-    *dir = buffer.data();
     return true;
   }
-  struct stat info;
-  if (stat(dir->c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return true;
+  std::error_code status;
+  if (std::filesystem::exists(*dir, status)) {
+    if (std::filesystem::is_directory(*dir, status)) return true;
     *error = "cannot use " + *dir + ": " + std::strerror(ENOTDIR);
     return false;
   }
-  if (mkdir(dir->c_str(), 0755) != 0) {
-    *error = "cannot make the folder " + *dir + ": " + std::strerror(errno);
+  if (!brindle_system::MakeDirectory(*dir, &reason)) {
+    *error = "cannot make the folder " + *dir + ": " + reason;
     return false;
   }
   return true;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "brindle/GuidText.h"
+#include "brindle/System.h"
 #include "brindle/Zel_ChannelGroup.h"
 #include "interfacecreation/Interface.h"
 #include "interfacecreation/InterfaceCombination.h"
@@ -15,7 +16,6 @@
 #include "tools/Describe.h"
 #include "tools/InputFile.h"
 #include "tools/ProjectLoader.h"
-#include "tools/Subprocess.h"
 
 namespace {
 
@@ -266,16 +266,16 @@ int RunGraph(const std::string& modulePath,
     out << dot;
     return whole ? 0 : 1;
   }
-  ProgramRun run;
-  if (!RunProgram({"dot", "-Tsvg"}, dot, &run, &error)) {
+  brindle_system::ProcessResult run;
+  if (!brindle_system::RunProcess({"dot", "-Tsvg"}, {}, dot, &run, &error)) {
     err << "brindle graph: cannot run dot (Graphviz): " << error << "\n";
     return 1;
   }
   if (run.exitStatus != 0) {
     err << "brindle graph: dot failed (status " << run.exitStatus
-        << "): " << FirstLine(run.err) << "\n";
+        << "): " << FirstLine(run.errors) << "\n";
     return 1;
   }
-  out << run.out;
+  out << run.output;
   return whole ? 0 : 1;
 }

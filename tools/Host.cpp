@@ -1,25 +1,22 @@
 #include "tools/Host.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "brindle/EngineInterface.h"
+#include "brindle/System.h"
 #include "brindle/Zel_ChannelGroup.h"
 
 namespace {
 
-std::string ExecutableDirectory() {
-  std::vector<char> path(4096);
-  ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-  if (length <= 0) return ".";
-  std::string text(path.data(), static_cast<size_t>(length));
-  size_t slash = text.rfind('/');
-  return slash == std::string::npos ? "." : text.substr(0, slash);
+bool Exists(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
 }
 
 // The plug-in manager's reason names the module ("cannot load module PATH:
@@ -45,9 +42,9 @@ std::string DefaultModulePath() {
   }
   // Beside this program, as in the build tree; else in the library folder
   // of an installed tree.
-  const std::string directory = ExecutableDirectory();
+  const std::string directory = brindle_system::ExecutableDirectory();
   const std::string beside = directory + "/" BRINDLE_MODULE_FILE_NAME;
-  if (access(beside.c_str(), F_OK) == 0) return beside;
+  if (Exists(beside)) return beside;
   return directory + "/" BRINDLE_LIBRARY_DIR_FROM_PROGRAM
                      "/" BRINDLE_MODULE_FILE_NAME;
 }
@@ -57,13 +54,13 @@ bool StartHost(const std::string& modulePath, std::string* error) {
   // system's error text says why, as for any other file. A name without a
   // slash is looked up on the loader's search path, so only the loader can
   // tell.
-  if (modulePath.find('/') != std::string::npos) {
-    int fd = open(modulePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+  if (brindle_system::LastSeparator(modulePath) != std::string::npos) {
+    std::FILE* file = std::fopen(modulePath.c_str(), "rb");
+    if (file == nullptr) {
       *error = "cannot load module " + modulePath + ": " + std::strerror(errno);
       return false;
     }
-    close(fd);
+    std::fclose(file);
   }
   EngineInterface::StartGlobalEngine();
   std::string reason;

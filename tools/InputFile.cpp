@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstring>
 
+#include "brindle/System.h"
+
 namespace {
 
 constexpr size_t kChunkSize = 1 << 16;
@@ -38,7 +40,7 @@ bool ReadAll(int fd, std::vector<char>* bytes, std::string* error) {
 bool ReadInputFile(const std::string& name, std::vector<char>* bytes,
                    std::string* error) {
   if (name == kStandardInputName) return ReadAll(STDIN_FILENO, bytes, error);
-  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = brindle_system::OpenForReading(name);
   if (fd < 0) {
     *error = std::strerror(errno);
     return false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "brindle/System.h"
 #include "tools/Check.h"
 #include "tools/CommandLine.h"
 #include "tools/Demo.h"
@@ -72,24 +73,6 @@ int UsageError(const std::string& problem) {
   return kExitUsage;
 }
 
-bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
-
-// A closed standard stream would be taken by the next file opened, and
-// output meant for it would land in that file: standard input and error
-// get /dev/null instead, and a closed standard output fails the command
-// before it starts.
-bool GuardStandardStreams() {
-  for (int fd : {STDIN_FILENO, STDERR_FILENO}) {
-    if (IsOpen(fd)) continue;
-    int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    if (opened >= 0 && opened != fd) {
-      dup2(opened, fd);
-      close(opened);
-    }
-  }
-  return IsOpen(STDOUT_FILENO);
-}
-
 int Run(const CommandLine& line, std::ostream& out) {
   if (line.WantsHelp()) {
     out << kUsage;
@@ -129,7 +112,7 @@ int main(int argc, char** argv) {
   }
   const std::string who =
       line.WantsHelp() ? "brindle" : "brindle " + line.GetCommand();
-  if (!GuardStandardStreams()) {
+  if (!brindle_system::PrepareStandardStreams()) {
     std::cerr << who << ": standard output: " << std::strerror(EBADF) << "\n";
     return kExitFailure;
   }

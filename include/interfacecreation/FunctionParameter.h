@@ -8,5 +8,6 @@ struct FunctionParameter {
   char name[80] = {};
   GUID typeGuid = {};
 };
+static_assert(sizeof(FunctionParameter) == 96, "FunctionParameter is 96 bytes");
 
 #endif  // INTERFACECREATION_FUNCTIONPARAMETER_H_

@@ -15,6 +15,7 @@
 #ifndef BRINDLE_INTERFACEREGISTRY_H_
 #define BRINDLE_INTERFACEREGISTRY_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -40,6 +41,10 @@ struct ClassInstanceEntry {
   ClassInstance* classInstance;
   bool registered;
 };
+// Other modules read the first two fields by layout.
+static_assert(offsetof(ClassInstanceEntry, combinationId) == 0 &&
+                  offsetof(ClassInstanceEntry, instanceIndex) == 4,
+              "ClassInstanceEntry starts with two 32-bit integers");
 
 class BRINDLE_API InterfaceRegistry final {
  public:

@@ -48,13 +48,26 @@ struct ProcessResult {
   std::string errors;
 };
 
-// Runs the program arguments[0] with the rest as its arguments, no shell
-// in between, its standard input empty, and waits for it. Environment
-// entries "NAME=value" are added to (or replace those of) this process's.
-// False, with the reason in *error, when it could not be started.
+// Runs the program arguments[0] (a name without a folder is looked for on
+// PATH) with the rest as its arguments, no shell in between, `input` on its
+// standard input, and waits for it. Environment entries "NAME=value" are
+// added to (or replace those of) this process's. False, with the reason in
+// *error, when it could not be started.
 BRINDLE_API bool RunProcess(const std::vector<std::string>& arguments,
                             const std::vector<std::string>& environment,
-                            ProcessResult* result, std::string* error);
+                            const std::string& input, ProcessResult* result,
+                            std::string* error);
+
+// Opens a file for reading its bytes as they are (binary mode on Windows):
+// a descriptor for read(), or -1 with errno set.
+BRINDLE_API int OpenForReading(const std::string& path);
+
+// Gets the standard streams ready for a command-line program: a closed
+// standard input or error is given the null device (else the next file
+// opened would take its place and output meant for it would land in that
+// file); on Windows all three write and read bytes as they are, with no
+// line-end translation. Answers whether standard output is open.
+BRINDLE_API bool PrepareStandardStreams();
 
 }  // namespace brindle_system
 
