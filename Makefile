@@ -11,7 +11,7 @@ FUZZ_PARALLEL ?=
 # `make install PREFIX=...`: where the package goes.
 PREFIX ?= /usr/local
 
-.PHONY: all build package demo install test test-debug test-asan test-package test-fuzz bench fuzz valgrind format clean
+.PHONY: all build package demo install test test-debug test-asan test-package test-fuzz test-windows bench fuzz valgrind format clean
 
 all: build
 
@@ -51,6 +51,18 @@ test-asan:
 # example module of examples/ against it.
 test-package: test-debug
 	./testing/check_package.sh build/debug
+
+# Everything built for 64-bit Windows with mingw-w64 and the test suite run
+# under Wine; then the demo's files of both systems compared and loaded
+# across (needs the Linux debug build's brindle).
+test-windows:
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+	WINEDEBUG=-all wineboot --init >/dev/null 2>&1 || true
+	WINEDEBUG=-all ctest --preset windows -j $(JOBS)
+	cmake --preset debug
+	cmake --build --preset debug -j $(JOBS) --target brindle InterfaceCreation
+	./testing/check_windows_files.sh build/debug build/windows
 
 # The fuzzers need clang's libFuzzer; without clang this step says so and passes.
 test-fuzz:
