@@ -431,6 +431,20 @@ TEST_F(ClassInstanceTest, PositionsAddedSinceKeepTheirValues) {
   }
 }
 
+// A member added after the class instance was made, its instances not yet
+// updated: the saved instance still holds an entry for it, so that a fresh
+// class instance reads every value where it belongs.
+TEST_F(ClassInstanceTest, MemberAddedSinceTheInstanceWasMadeSavesAnEntry) {
+  b_->AddNewMember(kValuePerInstance);
+  for (bool withSignatures : {true, false}) {
+    SCOPED_TRACE(withSignatures);
+    int index = -1;
+    EXPECT_TRUE(LoadFresh(SaveHeld(withSignatures), withSignatures, &index));
+    EXPECT_EQ(ValueIn(pair_, a_, index)->GetValue(), 5.0f);
+    EXPECT_EQ(ValueIn(pair_, b_, index)->GetValue(), 6.0f);
+  }
+}
+
 TEST_F(ClassInstanceTest, CountLargerThanTheData) {
   int index = -1;
   EXPECT_TRUE(

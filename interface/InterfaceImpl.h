@@ -73,6 +73,8 @@ class INTERFACECREATION_API InterfaceImpl final : public Interface {
 
  private:
   InstanceInfo* GetInstanceInfo(int interfaceInstanceNr);
+  // The number of entries an instance's saved data holds.
+  int SavedEntryCount(InstanceInfo* info);
   void ForgetCachedValue(int memberNr, int classInstanceNr);
   // Destroys the object the record owns for the member and clears the
   // entries of records that share it through their template.

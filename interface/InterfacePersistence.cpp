@@ -75,13 +75,6 @@ bool StoredValueFits(InterfaceMember* stored, InterfaceMember* present,
   return true;
 }
 
-// The number of entries a signature-guided instance reader walks: one per
-// stored slot, or, with an empty signature, one per entry of the record.
-int SignatureWalkLength(Zel_List* signature, InstanceInfo* info) {
-  int count = signature->GetItemCount();
-  return count != 0 ? count : info->memberInstances.GetItemCount();
-}
-
 MemberInstance* RecordObject(InstanceInfo* info, int memberNr) {
   return static_cast<MemberInstance*>(info->memberInstances.GetItem(memberNr));
 }
@@ -92,6 +85,16 @@ bool OwnsObject(InstanceInfo* info, int memberNr) {
 }
 
 }  // namespace
+
+// An instance made before members were added to the interface, and not
+// updated since, has a shorter record (and so has every instance made from
+// it as a template). It is saved with an entry for every member all the
+// same ("IFNS" for the ones it lacks), as its signature counts them, and the
+// typed readers walk as many, so that what follows is read as what it is.
+int InterfaceImpl::SavedEntryCount(InstanceInfo* info) {
+  const int recorded = info->memberInstances.GetItemCount();
+  return recorded > GetMemberCount() ? recorded : GetMemberCount();
+}
 
 void InterfaceImpl::SaveInterface(ZelFileSaver* saver) {
   if (saver == nullptr) return;
@@ -246,7 +249,7 @@ void InterfaceImpl::SaveInstance(ZelFileSaver* saver, int interfaceInstanceNr,
                                  bool skipFunctions) {
   InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
   if (saver == nullptr || info == nullptr) return;
-  for (int m = 0; m < info->memberInstances.GetItemCount(); ++m) {
+  for (int m = 0; m < SavedEntryCount(info); ++m) {
     if (!OwnsObject(info, m)) {
       saver->SaveTag("IFNS");
     } else if (skipFunctions && GetMemberNrType(m) == kClassTypeFunction) {
@@ -266,7 +269,7 @@ bool InterfaceImpl::LoadInstance(ZelFileLoader* loader, int interfaceInstanceNr,
 
   if (signature == nullptr) {
     // The typed layout: each stored value names its class type.
-    for (int m = 0; m < info->memberInstances.GetItemCount(); ++m) {
+    for (int m = 0; m < SavedEntryCount(info); ++m) {
       if (loader->GetInfoIfTag("IFSI")) {
         globalEngine->traceMessage("FOUND IFSI");
         if (!loader->GetInfoIfTag("INCT")) {
@@ -300,7 +303,10 @@ bool InterfaceImpl::LoadInstance(ZelFileLoader* loader, int interfaceInstanceNr,
   }
 
   bool allFit = true;
-  const int count = SignatureWalkLength(signature, info);
+  // One entry per stored slot, or, with an empty signature, as many as the
+  // saver writes.
+  const int count = signature->GetItemCount() != 0 ? signature->GetItemCount()
+                                                   : SavedEntryCount(info);
   for (int m = 0; m < count; ++m) {
     if (loader->GetInfoIfTag("SKIP")) continue;
     if (loader->GetInfoIfTag("IFSI")) {
@@ -327,7 +333,7 @@ void InterfaceImpl::SaveInstanceChannelData(ZelFileSaver* saver,
                                             int interfaceInstanceNr) {
   InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
   if (saver == nullptr || info == nullptr) return;
-  for (int m = 0; m < info->memberInstances.GetItemCount(); ++m) {
+  for (int m = 0; m < SavedEntryCount(info); ++m) {
     if (!OwnsObject(info, m)) {
       saver->SaveTag("IFNS");
       continue;
@@ -351,7 +357,7 @@ bool InterfaceImpl::LoadInstanceChannelData(ZelFileLoader* loader,
   if (loader == nullptr || info == nullptr) return true;
 
   if (signature == nullptr) {
-    for (int m = 0; m < info->memberInstances.GetItemCount(); ++m) {
+    for (int m = 0; m < SavedEntryCount(info); ++m) {
       if (loader->GetInfoIfTag("IFSI")) {
         if (!loader->GetInfoIfTag("INCT")) continue;
         int32_t storedClassType = -1;
@@ -373,7 +379,10 @@ bool InterfaceImpl::LoadInstanceChannelData(ZelFileLoader* loader,
   }
 
   bool allFit = true;
-  const int count = SignatureWalkLength(signature, info);
+  // One entry per stored slot, or, with an empty signature, as many as the
+  // saver writes.
+  const int count = signature->GetItemCount() != 0 ? signature->GetItemCount()
+                                                   : SavedEntryCount(info);
   for (int m = 0; m < count; ++m) {
     if (loader->GetInfoIfTag("IFSI")) {
       if (!loader->GetInfoIfTag("CHAC")) {
