@@ -58,8 +58,14 @@ bool CommandLine::Parse(const std::vector<std::string>& args,
       return true;
     }
   }
-  // So does the version, given alone.
-  if (args.size() == 1 && args[0] == "--version") {
+  // So does the version, which stands alone.
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg != "--version") continue;
+    if (args.size() != 1) {
+      *problem = "--version takes no command or other option";
+      return false;
+    }
     wantsVersion_ = true;
     return true;
   }

@@ -64,6 +64,10 @@ TEST_F(BrindleTest, VersionIsTheProjectVersion) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "brindle " BRINDLE_VERSION "\n");
   EXPECT_EQ(run.err, "");
+
+  RunResult withMore = Brindle("dump --version");
+  EXPECT_EQ(withMore.exitCode, 2);
+  EXPECT_EQ(LineCount(withMore.err), 1) << withMore.err;
 }
 
 TEST_F(BrindleTest, UsageErrorsAreOneLineWithAPointerToHelp) {
