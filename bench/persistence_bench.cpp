@@ -352,10 +352,12 @@ void BM_Teardown(benchmark::State& state) {
 
 // A fresh engine with only the group of the project loaded.
 std::unique_ptr<Loading> LoadGroupOnly(int interfaceCount) {
+  // Made first: building a project starts and stops an engine of its own.
+  SavedProject& saved = ProjectOf(interfaceCount);
   StopEngine();
   StartEngine();
   auto loading = std::make_unique<Loading>();
-  loading->LoadGroup(ProjectOf(interfaceCount));
+  loading->LoadGroup(saved);
   return loading;
 }
 

@@ -13,6 +13,8 @@ ClassInstanceInfo* InterfaceCombinationImpl::GetRecord(int instanceIndex) {
 int InterfaceCombinationImpl::CreateInstance(ClassInstance* classInstance) {
   auto made = std::make_unique<ClassInstanceInfo>();
   made->skipSave_ = false;
+  made->interfaceInstances_.reserve(
+      static_cast<size_t>(interfaces_.GetItemCount()));
   made->index_ = instances_.AddItemOrNULL(made.get());
   ClassInstanceInfo* record = made.release();
   record->instanceNr_ = registry_ != nullptr

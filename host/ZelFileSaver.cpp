@@ -15,6 +15,7 @@
 #include <random>
 #else
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -24,6 +25,8 @@ namespace {
 // Room reserved for a memory stream that may grow large, so that it does
 // not reallocate over and over while small items are appended.
 constexpr size_t kLargeStreamReserve = 1u << 20;
+// The least room a memory stream grows to; beyond it the room doubles.
+constexpr size_t kLeastRoom = 64u << 10;
 
 constexpr uint64_t kMaxWrite = static_cast<uint64_t>(INT_MAX);
 
@@ -187,6 +190,26 @@ bool MoveOverTarget(const std::string& from, const std::string& to) {
 
 #endif
 
+// A buffer of several megabytes is filled front to back: where the system
+// can back it with large pages, one fault then maps 2 MiB instead of 4 KiB.
+void AdviseLargeBuffer(char* bytes, size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr uintptr_t kLargePage = 2u << 20;
+  if (size < 2 * kLargePage) return;
+  const uintptr_t start =
+      (reinterpret_cast<uintptr_t>(bytes) + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t end =
+      (reinterpret_cast<uintptr_t>(bytes) + size) & ~(kLargePage - 1);
+  // Only advice: nothing changes when the system declines it.
+  if (end > start) {
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  }
+#else
+  (void)bytes;
+  (void)size;
+#endif
+}
+
 }  // namespace
 
 ZelFileSaver::ZelFileSaver() = default;
@@ -209,26 +232,44 @@ void ZelFileSaver::SetSaveingFileName(const char* fileName) {
 
 void ZelFileSaver::OpenMemory() {
   memoryMode_ = true;
-  memory_.clear();
-  if (mightBeLarge_) memory_.reserve(kLargeStreamReserve);
+  // The room of an earlier stream is kept for this one.
+  memoryUsed_ = 0;
+  if (mightBeLarge_ && memory_.size() < kLargeStreamReserve) {
+    GrowMemory(kLargeStreamReserve);
+  }
 }
 
 void ZelFileSaver::CloseMemory() {
   memoryMode_ = false;
+  memoryUsed_ = 0;
   std::vector<char>().swap(memory_);
 }
 
 char* ZelFileSaver::GetBuffer() {
-  return (memoryMode_ && !memory_.empty()) ? memory_.data() : nullptr;
+  return (memoryMode_ && memoryUsed_ > 0) ? memory_.data() : nullptr;
 }
 
 int ZelFileSaver::GetBufferSize() {
-  return memoryMode_ ? static_cast<int>(memory_.size()) : 0;
+  return memoryMode_ ? static_cast<int>(memoryUsed_) : 0;
 }
 
 void ZelFileSaver::SetifMightBeLargeFile(bool mightBeLarge) {
   mightBeLarge_ = mightBeLarge;
-  if (mightBeLarge_ && memoryMode_) memory_.reserve(kLargeStreamReserve);
+  if (mightBeLarge_ && memoryMode_ && memory_.size() < kLargeStreamReserve) {
+    GrowMemory(kLargeStreamReserve);
+  }
+}
+
+void ZelFileSaver::GrowMemory(uint64_t needed) {
+  // Doubling keeps the bytes copied while the stream grows below its final
+  // size; the buffer never outgrows what one stream may hold.
+  uint64_t room =
+      memory_.size() > kLeastRoom / 2 ? 2 * memory_.size() : kLeastRoom;
+  if (room < needed) room = needed;
+  if (room > kMaxWrite) room = kMaxWrite;
+  memory_.reserve(static_cast<size_t>(room));
+  AdviseLargeBuffer(memory_.data(), static_cast<size_t>(room));
+  memory_.resize(static_cast<size_t>(room));
 }
 
 bool ZelFileSaver::OpenFile(const char* fileName) {
@@ -288,12 +329,13 @@ int ZelFileSaver::Write(const void* data, uint64_t size) {
     return -1;
   }
   if (memoryMode_) {
-    if (size > kMaxWrite - memory_.size()) {
+    if (size > kMaxWrite - memoryUsed_) {
       error_ = true;
       return -1;
     }
-    const char* bytes = static_cast<const char*>(data);
-    memory_.insert(memory_.end(), bytes, bytes + size);
+    if (size > memory_.size() - memoryUsed_) GrowMemory(memoryUsed_ + size);
+    std::memcpy(memory_.data() + memoryUsed_, data, static_cast<size_t>(size));
+    memoryUsed_ += static_cast<uint32_t>(size);
     return static_cast<int>(size);
   }
   if (file_ == nullptr ||
@@ -331,6 +373,13 @@ int ZelFileSaver::SaveTaggedBlock(const char* tag, const void* data,
   if (tagBytes < 0 || sizeBytes < 0 || dataBytes < 0) return -1;
   int64_t total = int64_t{tagBytes} + sizeBytes + dataBytes;
   return total > INT_MAX ? INT_MAX : static_cast<int>(total);
+}
+
+int ZelFileSaver::SaveTaggedBlockSlowly(StreamTag tag, const void* data,
+                                        uint64_t size) {
+  const char text[5] = {tag.bytes[0], tag.bytes[1], tag.bytes[2], tag.bytes[3],
+                        '\0'};
+  return SaveTaggedBlock(text, data, size);
 }
 
 int ZelFileSaver::SaveRawDataOrTaggedBlock(const char* tag, const void* data,

@@ -108,6 +108,9 @@ int InterfaceImpl::GetNewInstance(int ownerId, int templateInstanceNr,
   if (!LoadBudget::Charge(recordBytes)) return -1;
   RecordUnderConstruction record(this);
   InstanceInfo* info = record.get();
+  // Both lists get an entry per member: made once, each in one piece.
+  info->memberInstances.ReserveItems(GetMemberCount());
+  info->memberOwnership.ReserveItems(GetMemberCount());
   info->ownerId = ownerId;
   info->templateInstanceNr = templateInstanceNr;
   for (int memberNr = 0; memberNr < GetMemberCount(); ++memberNr) {

@@ -95,10 +95,10 @@ bool OwnsObject(InstanceInfo* info, int memberNr) {
 
 void InterfaceImpl::SaveInterface(ZelFileSaver* saver) {
   if (saver == nullptr) return;
-  saver->SaveTaggedGuid("INID", guid_);
-  saver->SaveTaggedBool("INPI", isPrivate_);
-  saver->SaveTaggedBlock("ININ", name_, sizeof(name_));
-  saver->SaveTaggedInt32("INIC", members_.GetItemCount());
+  saver->SaveTaggedGuid(StreamTag("INID"), guid_);
+  saver->SaveTaggedBool(StreamTag("INPI"), isPrivate_);
+  saver->SaveTaggedBlock(StreamTag("ININ"), name_, sizeof(name_));
+  saver->SaveTaggedInt32(StreamTag("INIC"), members_.GetItemCount());
   SaveListEntries<InterfaceMember>(saver, members_, "INIT", "INNO",
                                    [saver](InterfaceMember* member) {
                                      member->SaveItemSig(saver);
@@ -114,7 +114,7 @@ void InterfaceImpl::LoadInterface(ZelFileLoader* loader,
   // Without a stored GUID there is nothing to collide with: the fresh GUID
   // of the constructor stays. An interface a combination holds keeps its
   // GUID: the combination finds its positions by it.
-  if (loader->ReadTaggedGuid("INID", &storedGuid)) {
+  if (loader->ReadTaggedGuid(StreamTag("INID"), &storedGuid)) {
     if (CombinationDirectory::IsHeld(this)) {
       globalEngine->errorMessage(
           "Interface held by a combination keeps its GUID");
@@ -133,8 +133,8 @@ void InterfaceImpl::LoadInterface(ZelFileLoader* loader,
       }
     }
   }
-  loader->ReadTaggedBool("INPI", &isPrivate_);
-  loader->ReadTaggedText("ININ", name_, sizeof(name_));
+  loader->ReadTaggedBool(StreamTag("INPI"), &isPrivate_);
+  loader->ReadTaggedText(StreamTag("ININ"), name_, sizeof(name_));
   if (clash != nullptr) {
     globalEngine->errorMessage("Interface name to load new", name_);
   }
@@ -142,7 +142,7 @@ void InterfaceImpl::LoadInterface(ZelFileLoader* loader,
   int count = 0;
   ReadEntryCount(loader, "INIC", &count);
   for (int i = 0; i < count; ++i) {
-    if (loader->GetInfoIfTag("INIT")) {
+    if (loader->GetInfoIfTag(StreamTag("INIT"))) {
       if (GetMember(i) != nullptr) {
         // Instances, caches and links rely on the member in the slot: the
         // stored one is read into a member of no interface and dropped.
@@ -160,7 +160,7 @@ void InterfaceImpl::LoadInterface(ZelFileLoader* loader,
       InterfaceMember* loaded = member.release();
       loaded->LoadItemSig(loader, group);
       loaded->LoadItemData(loader, group);
-    } else if (loader->GetInfoIfTag("INNO")) {
+    } else if (loader->GetInfoIfTag(StreamTag("INNO"))) {
       // An empty stored slot leaves a member already there in place.
     } else {
       // Nothing was consumed, so every further slot would meet the same
@@ -174,15 +174,15 @@ void InterfaceImpl::SaveInterfaceSignature(ZelFileSaver* saver,
                                            bool skipFunctions) {
   if (saver == nullptr) return;
   const int count = members_.GetItemCount();
-  saver->SaveTaggedInt32("INIC", count);
+  saver->SaveTaggedInt32(StreamTag("INIC"), count);
   for (int i = 0; i < count; ++i) {
     InterfaceMember* member = GetMember(i);
     if (member == nullptr) {
-      saver->SaveTag("INNO");
+      saver->SaveTag(StreamTag("INNO"));
     } else if (skipFunctions && member->GetClassType() == kClassTypeFunction) {
-      saver->SaveTag("SKIP");
+      saver->SaveTag(StreamTag("SKIP"));
     } else {
-      saver->SaveTag("INIT");
+      saver->SaveTag(StreamTag("INIT"));
       member->SaveItemSig(saver);
     }
   }
@@ -195,13 +195,13 @@ Zel_List* InterfaceImpl::LoadInterfaceSignature(ZelFileLoader* loader,
   int count = 0;
   ReadEntryCount(loader, "INIC", &count);
   for (int i = 0; i < count; ++i) {
-    if (loader->GetInfoIfTag("SKIP")) {
+    if (loader->GetInfoIfTag(StreamTag("SKIP"))) {
       signature->SetItem(nullptr, i);
-    } else if (loader->GetInfoIfTag("INIT")) {
+    } else if (loader->GetInfoIfTag(StreamTag("INIT"))) {
       auto member = std::make_unique<InterfaceMember>();
       signature->SetItem(member.get(), i);
       member.release()->LoadItemSig(loader, group);
-    } else if (loader->GetInfoIfTag("INNO")) {
+    } else if (loader->GetInfoIfTag(StreamTag("INNO"))) {
       signature->SetItem(nullptr, i);
     } else {
       // Nothing was consumed, so every further slot would meet the same
@@ -233,11 +233,11 @@ void InterfaceImpl::LoadInterfaceChannelData(ZelFileLoader* loader,
                                              Zel_ChannelGroup* group) {
   if (loader == nullptr) return;
   for (int i = 0; i < members_.GetItemCount(); ++i) {
-    if (loader->GetInfoIfTag("INIT")) {
+    if (loader->GetInfoIfTag(StreamTag("INIT"))) {
       InterfaceMember* member = GetMember(i);
       if (member != nullptr) member->LoadChannelData(loader, group);
     } else {
-      loader->GetInfoIfTag("INNO");
+      loader->GetInfoIfTag(StreamTag("INNO"));
     }
   }
 }
@@ -248,13 +248,13 @@ void InterfaceImpl::SaveInstance(ZelFileSaver* saver, int interfaceInstanceNr,
   if (saver == nullptr || info == nullptr) return;
   for (int m = 0; m < info->memberInstances.GetItemCount(); ++m) {
     if (!OwnsObject(info, m)) {
-      saver->SaveTag("IFNS");
+      saver->SaveTag(StreamTag("IFNS"));
     } else if (skipFunctions && GetMemberNrType(m) == kClassTypeFunction) {
-      saver->SaveTag("SKIP");
+      saver->SaveTag(StreamTag("SKIP"));
     } else {
-      saver->SaveTag("IFSI");
+      saver->SaveTag(StreamTag("IFSI"));
       RecordObject(info, m)->SaveData(saver);
-      saver->SaveTag("ENDL");
+      saver->SaveTag(StreamTag("ENDL"));
     }
   }
 }
@@ -267,9 +267,9 @@ bool InterfaceImpl::LoadInstance(ZelFileLoader* loader, int interfaceInstanceNr,
   if (signature == nullptr) {
     // The typed layout: each stored value names its class type.
     for (int m = 0; m < info->memberInstances.GetItemCount(); ++m) {
-      if (loader->GetInfoIfTag("IFSI")) {
+      if (loader->GetInfoIfTag(StreamTag("IFSI"))) {
         globalEngine->traceMessage("FOUND IFSI");
-        if (!loader->GetInfoIfTag("INCT")) {
+        if (!loader->GetInfoIfTag(StreamTag("INCT"))) {
           globalEngine->traceMessage("EMPTY");
           continue;
         }
@@ -291,8 +291,8 @@ bool InterfaceImpl::LoadInstance(ZelFileLoader* loader, int interfaceInstanceNr,
             globalEngine->traceMessage("loading GetValue", value->GetValue());
           }
         }
-        loader->GetInfoIfTag("ENDL");
-      } else if (!loader->GetInfoIfTag("IFNS")) {
+        loader->GetInfoIfTag(StreamTag("ENDL"));
+      } else if (!loader->GetInfoIfTag(StreamTag("IFNS"))) {
         break;  // nothing consumed: every further entry would stop here too
       }
     }
@@ -302,8 +302,8 @@ bool InterfaceImpl::LoadInstance(ZelFileLoader* loader, int interfaceInstanceNr,
   bool allFit = true;
   const int count = SignatureWalkLength(signature, info);
   for (int m = 0; m < count; ++m) {
-    if (loader->GetInfoIfTag("SKIP")) continue;
-    if (loader->GetInfoIfTag("IFSI")) {
+    if (loader->GetInfoIfTag(StreamTag("SKIP"))) continue;
+    if (loader->GetInfoIfTag(StreamTag("IFSI"))) {
       InterfaceMember* stored = SignatureEntry(signature, m);
       if (StoredValueFits(stored, GetMember(m), name_)) {
         MemberInstance* object = RecordObject(info, m);
@@ -315,8 +315,8 @@ bool InterfaceImpl::LoadInstance(ZelFileLoader* loader, int interfaceInstanceNr,
         MemberInstance* discard = stored->GetInternalInstance();
         if (discard != nullptr) discard->LoadData(loader, group);
       }
-      loader->GetInfoIfTag("ENDL");
-    } else if (!loader->GetInfoIfTag("IFNS")) {
+      loader->GetInfoIfTag(StreamTag("ENDL"));
+    } else if (!loader->GetInfoIfTag(StreamTag("IFNS"))) {
       break;  // nothing consumed: every further entry would stop here too
     }
   }
@@ -329,16 +329,19 @@ void InterfaceImpl::SaveInstanceChannelData(ZelFileSaver* saver,
   if (saver == nullptr || info == nullptr) return;
   for (int m = 0; m < info->memberInstances.GetItemCount(); ++m) {
     if (!OwnsObject(info, m)) {
-      saver->SaveTag("IFNS");
+      saver->SaveTag(StreamTag("IFNS"));
       continue;
     }
-    saver->SaveTag("IFSI");
-    IItemChannel* channel = AsChannel(RecordObject(info, m));
-    if (GetMemberNrType(m) == kClassTypeChannel && channel != nullptr) {
-      saver->SaveTag("CHAC");
+    saver->SaveTag(StreamTag("IFSI"));
+    // Only a channel member's object is asked whether it is a channel.
+    IItemChannel* channel = GetMemberNrType(m) == kClassTypeChannel
+                                ? AsChannel(RecordObject(info, m))
+                                : nullptr;
+    if (channel != nullptr) {
+      saver->SaveTag(StreamTag("CHAC"));
       channel->SaveChannelData(saver);
     } else {
-      saver->SaveTag("OCHA");
+      saver->SaveTag(StreamTag("OCHA"));
     }
   }
 }
@@ -352,8 +355,8 @@ bool InterfaceImpl::LoadInstanceChannelData(ZelFileLoader* loader,
 
   if (signature == nullptr) {
     for (int m = 0; m < info->memberInstances.GetItemCount(); ++m) {
-      if (loader->GetInfoIfTag("IFSI")) {
-        if (!loader->GetInfoIfTag("INCT")) continue;
+      if (loader->GetInfoIfTag(StreamTag("IFSI"))) {
+        if (!loader->GetInfoIfTag(StreamTag("INCT"))) continue;
         int32_t storedClassType = -1;
         if (!loader->ReadInt32(&storedClassType)) continue;
         InterfaceMember* present = GetMember(m);
@@ -364,8 +367,8 @@ bool InterfaceImpl::LoadInstanceChannelData(ZelFileLoader* loader,
         if (storedClassType == kClassTypeChannel && channel != nullptr) {
           channel->LoadChannelData(loader, group);
         }
-        loader->GetInfoIfTag("ENDL");
-      } else if (!loader->GetInfoIfTag("IFNS")) {
+        loader->GetInfoIfTag(StreamTag("ENDL"));
+      } else if (!loader->GetInfoIfTag(StreamTag("IFNS"))) {
         break;
       }
     }
@@ -375,9 +378,9 @@ bool InterfaceImpl::LoadInstanceChannelData(ZelFileLoader* loader,
   bool allFit = true;
   const int count = SignatureWalkLength(signature, info);
   for (int m = 0; m < count; ++m) {
-    if (loader->GetInfoIfTag("IFSI")) {
-      if (!loader->GetInfoIfTag("CHAC")) {
-        loader->GetInfoIfTag("OCHA");
+    if (loader->GetInfoIfTag(StreamTag("IFSI"))) {
+      if (!loader->GetInfoIfTag(StreamTag("CHAC"))) {
+        loader->GetInfoIfTag(StreamTag("OCHA"));
         continue;
       }
       InterfaceMember* stored = SignatureEntry(signature, m);
@@ -393,7 +396,7 @@ bool InterfaceImpl::LoadInstanceChannelData(ZelFileLoader* loader,
         IItemChannel* discard = AsChannel(stored->GetInternalInstance());
         if (discard != nullptr) discard->LoadChannelData(loader, group);
       }
-    } else if (!loader->GetInfoIfTag("IFNS")) {
+    } else if (!loader->GetInfoIfTag(StreamTag("IFNS"))) {
       break;
     }
   }
