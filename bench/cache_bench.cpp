@@ -198,8 +198,10 @@ void BM_VectorIndex(benchmark::State& state) {
 void BM_HandReader(benchmark::State& state) {
   const std::vector<int>& order = OrderOf(state);
   Scene& scene = *theScene;
-  HandReader* reader = scene.reader.get();
-  benchmark::DoNotOptimize(reader);
+  // Read through a volatile pointer: the call stays virtual, as the link's
+  // is to other modules.
+  HandReader* volatile opaque = scene.reader.get();
+  HandReader* reader = opaque;
   const int memberNr = scene.member->GetMemberIndexNr();
   const size_t n = order.size();
   size_t i = 0;

@@ -15,7 +15,6 @@
 #include <random>
 #else
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -190,26 +189,6 @@ bool MoveOverTarget(const std::string& from, const std::string& to) {
 
 #endif
 
-// A buffer of several megabytes is filled front to back: where the system
-// can back it with large pages, one fault then maps 2 MiB instead of 4 KiB.
-void AdviseLargeBuffer(char* bytes, size_t size) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr uintptr_t kLargePage = 2u << 20;
-  if (size < 2 * kLargePage) return;
-  const uintptr_t start =
-      (reinterpret_cast<uintptr_t>(bytes) + kLargePage - 1) & ~(kLargePage - 1);
-  const uintptr_t end =
-      (reinterpret_cast<uintptr_t>(bytes) + size) & ~(kLargePage - 1);
-  // Only advice: nothing changes when the system declines it.
-  if (end > start) {
-    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-  }
-#else
-  (void)bytes;
-  (void)size;
-#endif
-}
-
 }  // namespace
 
 ZelFileSaver::ZelFileSaver() = default;
@@ -267,8 +246,6 @@ void ZelFileSaver::GrowMemory(uint64_t needed) {
       memory_.size() > kLeastRoom / 2 ? 2 * memory_.size() : kLeastRoom;
   if (room < needed) room = needed;
   if (room > kMaxWrite) room = kMaxWrite;
-  memory_.reserve(static_cast<size_t>(room));
-  AdviseLargeBuffer(memory_.data(), static_cast<size_t>(room));
   memory_.resize(static_cast<size_t>(room));
 }
 

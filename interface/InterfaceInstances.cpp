@@ -8,8 +8,10 @@
 #include "brindle/EngineInterface.h"
 #include "brindle/Zel_Channel.h"
 #include "core/LoadBudget.h"
+#include "core/Prefetch.h"
 #include "interface/InstanceSharing.h"
 #include "interface/InterfaceImpl.h"
+#include "interface/MemberChanges.h"
 #include "interfacecreation/IItemChannel.h"
 #include "interfacecreation/InstanceInfo.h"
 #include "interfacecreation/InterfaceCacheLink.h"
@@ -57,9 +59,11 @@ InstanceInfo* InterfaceImpl::GetInstanceInfo(int interfaceInstanceNr) {
 }
 
 void InterfaceImpl::ForgetCachedValue(int memberNr, int classInstanceNr) {
-  InterfaceMember* member = GetMember(memberNr);
-  if (member != nullptr && member->GetMemberCacheManager() != nullptr) {
-    member->GetMemberCacheManager()->InvalidateItem(classInstanceNr);
+  // A record made for no class instance has nothing cached.
+  if (classInstanceNr < 0) return;
+  const MemberView* view = ViewOf(memberNr);
+  if (view != nullptr && view->cache != nullptr) {
+    view->cache->InvalidateItem(classInstanceNr);
   }
 }
 
@@ -70,18 +74,16 @@ void InterfaceImpl::DestroyOwnedObject(InstanceInfo* info, int memberNr) {
   info->memberInstances.SetItem(nullptr, memberNr);
   // Records made from this one as their template share its per-combination
   // objects; their entries and cached values must not outlive the object.
-  if (const auto* users = sharing_->MadeFrom(info->interfaceInstanceNr)) {
-    for (int nr : *users) {
-      InstanceInfo* user = GetInstanceInfo(nr);
-      if (user == nullptr || user == info ||
-          GetOwnershipCode(*user, memberNr) != kOwnershipShared ||
-          user->memberInstances.GetItem(memberNr) != object) {
-        continue;
-      }
-      user->memberInstances.SetItem(nullptr, memberNr);
-      ForgetCachedValue(memberNr, user->classInstanceNr);
+  sharing_->ForEachMadeFrom(info->interfaceInstanceNr, [&](int nr) {
+    InstanceInfo* user = GetInstanceInfo(nr);
+    if (user == nullptr || user == info ||
+        GetOwnershipCode(*user, memberNr) != kOwnershipShared ||
+        user->memberInstances.GetItem(memberNr) != object) {
+      return;
     }
-  }
+    user->memberInstances.SetItem(nullptr, memberNr);
+    ForgetCachedValue(memberNr, user->classInstanceNr);
+  });
   delete object;
 }
 
@@ -94,6 +96,7 @@ InterfaceMember* InterfaceImpl::AddNewMember(int itemType) {
   }
   member->SetItemType(itemType);
   member->SetMemberIndexNr(members_.AddItemOrNULL(member.get()));
+  NoteMemberChange();
   return member.release();
 }
 
@@ -113,13 +116,28 @@ int InterfaceImpl::GetNewInstance(int ownerId, int templateInstanceNr,
   info->memberOwnership.ReserveItems(GetMemberCount());
   info->ownerId = ownerId;
   info->templateInstanceNr = templateInstanceNr;
+  // The template's object for each member is read in turn below; asking
+  // for all of them first lets those reads overlap.
+  if (InstanceInfo* templateInfo =
+          ownerId != kNoOwner ? GetInstanceInfo(templateInstanceNr) : nullptr) {
+    for (int memberNr = 0; memberNr < GetMemberCount(); ++memberNr) {
+      Prefetch(templateInfo->memberInstances.GetItem(memberNr));
+    }
+  }
   for (int memberNr = 0; memberNr < GetMemberCount(); ++memberNr) {
     AddItemInstanceToInstanceInfo(info, memberNr);
+  }
+  const bool madeFromTemplate =
+      ownerId != kNoOwner && GetInstanceInfo(templateInstanceNr) != nullptr;
+  if (madeFromTemplate) {
+    // The new record's number is at most the list's count.
+    sharing_->MakeRoomFor(templateInstanceNr);
+    sharing_->MakeRoomFor(instances_.GetItemCount());
   }
   info->interfaceInstanceNr = instances_.AddItemOrNULL(info);
   record.Release();
   info->classInstanceNr = classInstanceNr;
-  if (ownerId != kNoOwner && GetInstanceInfo(templateInstanceNr) != nullptr) {
+  if (madeFromTemplate) {
     sharing_->NoteMadeFrom(templateInstanceNr, info->interfaceInstanceNr);
   }
   return info->interfaceInstanceNr;
@@ -129,8 +147,8 @@ void InterfaceImpl::AddItemInstanceToInstanceInfo(InstanceInfo* info,
                                                   int memberNr) {
   // Numbers outside the member list would only grow the record's lists.
   if (info == nullptr || memberNr < 0 || memberNr >= GetMemberCount()) return;
-  InterfaceMember* member = GetMember(memberNr);
-  if (member == nullptr) {
+  const MemberView& member = *ViewOf(memberNr);
+  if (member.member == nullptr) {
     info->memberInstances.SetItem(nullptr, memberNr);
     return;
   }
@@ -138,14 +156,14 @@ void InterfaceImpl::AddItemInstanceToInstanceInfo(InstanceInfo* info,
   MemberInstance* object = nullptr;
   int code = kOwnershipOwned;
   const bool owned = info->ownerId != kNoOwner;
-  switch (member->GetEnvType()) {
+  switch (member.envType) {
     case kEnvShared:
-      object = member->GetInternalInstance();
+      object = member.internalInstance;
       code = kOwnershipShared;
       break;
     case kEnvPerCombination: {
       if (!owned) {
-        object = CloneOrNull(member->GetInternalInstance());
+        object = CloneOrNull(member.internalInstance);
         break;
       }
       InstanceInfo* templateInfo = GetInstanceInfo(info->templateInstanceNr);
@@ -165,7 +183,7 @@ void InterfaceImpl::AddItemInstanceToInstanceInfo(InstanceInfo* info,
     }
     case kEnvPerInstance: {
       if (!owned) {
-        object = CloneOrNull(member->GetInternalInstance());
+        object = CloneOrNull(member.internalInstance);
         break;
       }
       InstanceInfo* templateInfo = GetInstanceInfo(info->templateInstanceNr);
@@ -177,12 +195,12 @@ void InterfaceImpl::AddItemInstanceToInstanceInfo(InstanceInfo* info,
       // present internal instance. A template's other shared entry may
       // still refer to a value object replaced since (compared, not read).
       if (GetOwnershipCode(*templateInfo, memberNr) != kOwnershipOwned &&
-          templateObject != member->GetInternalInstance()) {
+          templateObject != member.internalInstance) {
         return;
       }
       object = CloneOrNull(templateObject->GetOverloaded()
                                ? templateObject
-                               : member->GetInternalInstance());
+                               : member.internalInstance);
       break;
     }
     default:
@@ -242,11 +260,17 @@ void InterfaceImpl::RemoveInstance(int interfaceInstanceNr) {
     // keeps the record from leaking whatever it was given.
     const int count =
         std::max(GetMemberCount(), info->memberInstances.GetItemCount());
+    // The objects are destroyed in turn below; asking for all of them first
+    // lets those reads overlap.
+    for (int memberNr = 0; memberNr < count; ++memberNr) {
+      if (GetOwnershipCode(*info, memberNr) == kOwnershipOwned) {
+        Prefetch(info->memberInstances.GetItem(memberNr));
+      }
+    }
     for (int memberNr = 0; memberNr < count; ++memberNr) {
       ReleaseMemberInstanceInfo(info, memberNr);
     }
-    sharing_->Forget(info->ownerId != kNoOwner ? info->templateInstanceNr : -1,
-                     interfaceInstanceNr);
+    sharing_->Forget(interfaceInstanceNr);
     delete info;
   }
   if (interfaceInstanceNr < instances_.GetItemCount()) {
@@ -271,6 +295,7 @@ void InterfaceImpl::RemoveItem(int memberNr) {
   }
   if (memberNr < 0 || memberNr >= GetMemberCount()) return;
   members_.SetItem(nullptr, memberNr);
+  NoteMemberChange();
   for (int nr = 0; nr < instances_.GetItemCount(); ++nr) {
     InstanceInfo* info = GetInstanceInfo(nr);
     if (info == nullptr) continue;

@@ -7,6 +7,7 @@
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
 #include "core/NameField.h"
+#include "interface/MemberChanges.h"
 #include "interfacecreation/IItemChannel.h"
 #include "interfacecreation/InterfaceMember.h"
 #include "interfacecreation/MemberInstance.h"
@@ -39,6 +40,7 @@ void InterfaceMember::SaveItemSig(ZelFileSaver* saver) {
 void InterfaceMember::LoadItemSig(ZelFileLoader* loader,
                                   Zel_ChannelGroup* group) {
   if (loader == nullptr) return;
+  NoteMemberChange();
   loader->ReadTaggedBool(StreamTag("IIPM"), &isMemberPrivate_);
   loader->ReadTaggedInt32(StreamTag("IIIT"), &itemType_);
   loader->ReadTaggedInt32(StreamTag("IIET"), &envType_);
@@ -47,6 +49,7 @@ void InterfaceMember::LoadItemSig(ZelFileLoader* loader,
   // A member that already had an internal instance would otherwise lose it.
   delete internalInstance_;
   internalInstance_ = CreateInstanceFromClassType(classType_, group);
+  NoteMemberChange();
   if (loader->GetInfoIfTag(StreamTag("IIIS")) && internalInstance_ != nullptr) {
     internalInstance_->LoadSignature(loader, group);
   }

@@ -9,9 +9,11 @@
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
 #include "core/CombinationDirectory.h"
+#include "core/Prefetch.h"
 #include "core/SignatureList.h"
 #include "core/StreamLists.h"
 #include "interface/InterfaceImpl.h"
+#include "interface/MemberChanges.h"
 #include "interfacecreation/IItemChannel.h"
 #include "interfacecreation/IItemValue.h"
 #include "interfacecreation/InstanceInfo.h"
@@ -157,6 +159,7 @@ void InterfaceImpl::LoadInterface(ZelFileLoader* loader,
       member->SetInterfacePointer(this);
       member->SetMemberIndexNr(i);
       members_.SetItem(member.get(), i);
+      NoteMemberChange();
       InterfaceMember* loaded = member.release();
       loaded->LoadItemSig(loader, group);
       loaded->LoadItemData(loader, group);
@@ -246,6 +249,11 @@ void InterfaceImpl::SaveInstance(ZelFileSaver* saver, int interfaceInstanceNr,
                                  bool skipFunctions) {
   InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
   if (saver == nullptr || info == nullptr) return;
+  // The objects are read in turn below; asking for all of them first lets
+  // those reads overlap.
+  for (int m = 0; m < info->memberInstances.GetItemCount(); ++m) {
+    Prefetch(info->memberInstances.GetItem(m));
+  }
   for (int m = 0; m < info->memberInstances.GetItemCount(); ++m) {
     if (!OwnsObject(info, m)) {
       saver->SaveTag(StreamTag("IFNS"));
