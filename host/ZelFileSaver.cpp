@@ -24,8 +24,14 @@ namespace {
 // Room reserved for a memory stream that may grow large, so that it does
 // not reallocate over and over while small items are appended.
 constexpr size_t kLargeStreamReserve = 1u << 20;
-// The least room a memory stream grows to; beyond it the room doubles.
-constexpr size_t kLeastRoom = 64u << 10;
+// A memory stream's buffer: its allocation grows eightfold at a time (the
+// bytes copied while it grows stay a seventh of the stream), and the part
+// of it that is in use, written to zeros when it is taken, grows by at most
+// kRoomStep past what a write needs, so that memory the stream never fills
+// is never touched.
+constexpr size_t kLeastAllocation = 64u << 10;
+constexpr uint64_t kAllocationGrowth = 8;
+constexpr uint64_t kRoomStep = 512u << 10;
 
 constexpr uint64_t kMaxWrite = static_cast<uint64_t>(INT_MAX);
 
@@ -240,12 +246,16 @@ void ZelFileSaver::SetifMightBeLargeFile(bool mightBeLarge) {
 }
 
 void ZelFileSaver::GrowMemory(uint64_t needed) {
-  // Doubling keeps the bytes copied while the stream grows below its final
-  // size; the buffer never outgrows what one stream may hold.
-  uint64_t room =
-      memory_.size() > kLeastRoom / 2 ? 2 * memory_.size() : kLeastRoom;
-  if (room < needed) room = needed;
+  // The buffer never outgrows what one stream may hold (needed never does).
+  uint64_t room = needed + kRoomStep;
   if (room > kMaxWrite) room = kMaxWrite;
+  if (room > memory_.capacity()) {
+    uint64_t allocation = kAllocationGrowth * memory_.capacity();
+    if (allocation < kLeastAllocation) allocation = kLeastAllocation;
+    if (allocation < room) allocation = room;
+    if (allocation > kMaxWrite) allocation = kMaxWrite;
+    memory_.reserve(static_cast<size_t>(allocation));
+  }
   memory_.resize(static_cast<size_t>(room));
 }
 
