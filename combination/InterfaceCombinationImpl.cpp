@@ -43,6 +43,19 @@ void InterfaceCombinationImpl::Initialize() {
 
 void InterfaceCombinationImpl::Release() {
   EmptyMemo();
+  // Class instance by class instance first: the interface instances of one
+  // class instance were made together and lie together, and with them gone
+  // no template has records left that share its objects. Then the internal
+  // instances, and the positions.
+  for (int index = 0; index < instances_.GetItemCount(); ++index) {
+    ClassInstanceInfo* record = GetRecord(index);
+    if (record == nullptr) continue;
+    for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
+      if (GetInterface(position) == nullptr) continue;
+      RemoveInterfaceInstance(record, position);
+      record->SetInterfaceInstance(position, -1);
+    }
+  }
   for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
     if (GetInterface(position) != nullptr) ClearPosition(position);
   }
