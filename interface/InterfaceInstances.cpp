@@ -116,11 +116,14 @@ int InterfaceImpl::GetNewInstance(int ownerId, int templateInstanceNr,
   info->memberOwnership.ReserveItems(GetMemberCount());
   info->ownerId = ownerId;
   info->templateInstanceNr = templateInstanceNr;
-  // The template's object for each member is read in turn below; asking
-  // for all of them first lets those reads overlap.
-  if (InstanceInfo* templateInfo =
-          ownerId != kNoOwner ? GetInstanceInfo(templateInstanceNr) : nullptr) {
-    for (int memberNr = 0; memberNr < GetMemberCount(); ++memberNr) {
+  // Each member's internal instance and the template's object for it are
+  // read in turn below (copied, or asked whether they are overloaded);
+  // asking for all of them first lets those reads overlap.
+  InstanceInfo* templateInfo =
+      ownerId != kNoOwner ? GetInstanceInfo(templateInstanceNr) : nullptr;
+  for (int memberNr = 0; memberNr < GetMemberCount(); ++memberNr) {
+    Prefetch(ViewOf(memberNr)->internalInstance);
+    if (templateInfo != nullptr) {
       Prefetch(templateInfo->memberInstances.GetItem(memberNr));
     }
   }
