@@ -116,10 +116,8 @@ bool InterfaceCombinationImpl::AddInterface(InterfaceDef* def, int position) {
     CombinationDirectory::AddHolder(iface, this);
   } catch (...) {
     positionByGuid_.erase(guid);
-    auto byId = positionById_.find(id);
-    if (byId != positionById_.end() && byId->second == position) {
-      positionById_.erase(byId);
-    }
+    // The index by id is made anew when it is next used.
+    positionByIdAt_ = ~interfaceIdChangeCount;
     interfaces_.SetItem(nullptr, position);
     throw;
   }

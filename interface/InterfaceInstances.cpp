@@ -61,10 +61,18 @@ InstanceInfo* InterfaceImpl::GetInstanceInfo(int interfaceInstanceNr) {
 void InterfaceImpl::ForgetCachedValue(int memberNr, int classInstanceNr) {
   // A record made for no class instance has nothing cached.
   if (classInstanceNr < 0) return;
-  const MemberView* view = ViewOf(memberNr);
-  if (view != nullptr && view->cache != nullptr) {
-    view->cache->InvalidateItem(classInstanceNr);
+  // Records are let go while an interface is destroyed: the views are used
+  // only as they stand, never made anew (which allocates) here.
+  InterfaceMemberCacheManager* cache = nullptr;
+  if (memberViewsAt_ == memberChangeCount &&
+      memberViews_.size() == static_cast<size_t>(GetMemberCount())) {
+    if (memberNr >= 0 && memberNr < GetMemberCount()) {
+      cache = memberViews_[static_cast<size_t>(memberNr)].cache;
+    }
+  } else if (InterfaceMember* member = GetMember(memberNr)) {
+    cache = member->GetMemberCacheManager();
   }
+  if (cache != nullptr) cache->InvalidateItem(classInstanceNr);
 }
 
 void InterfaceImpl::DestroyOwnedObject(InstanceInfo* info, int memberNr) {
