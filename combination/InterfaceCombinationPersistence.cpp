@@ -12,6 +12,7 @@
 #include "brindle/ZelFileSaver.h"
 #include "combination/InterfaceCombinationImpl.h"
 #include "core/LoadBudget.h"
+#include "core/Prefetch.h"
 #include "core/SignatureList.h"
 #include "core/StreamLists.h"
 #include "interfacecreation/Interface.h"
@@ -193,6 +194,9 @@ void InterfaceCombinationImpl::SaveClassInstance(ZelFileSaver* saver,
   }
   const int count = interfaces_.GetItemCount();
   saver->SaveTaggedInt32(StreamTag("ICIC"), count);
+  // The interfaces are read in turn below; asking for all of them first
+  // lets those reads overlap.
+  for (int p = 0; p < count; ++p) Prefetch(GetInterface(p));
   for (int p = 0; p < count; ++p) {
     Interface* iface = GetInterface(p);
     if (iface == nullptr) {

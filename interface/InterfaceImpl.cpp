@@ -75,8 +75,14 @@ InterfaceMember* InterfaceImpl::GetMember(int memberNr) {
 }
 
 int InterfaceImpl::GetMemberNrType(int memberNr) {
-  const MemberView* view = ViewOf(memberNr);
-  return view != nullptr && view->member != nullptr ? view->classType : -1;
+  const int32_t* classTypes = ClassTypes();
+  return memberNr >= 0 && memberNr < GetMemberCount() ? classTypes[memberNr]
+                                                      : -1;
+}
+
+const int32_t* InterfaceImpl::ClassTypes() {
+  ViewOf(0);
+  return memberClassTypes_.data();
 }
 
 const InterfaceImpl::MemberView* InterfaceImpl::ViewOf(int memberNr) {
@@ -84,6 +90,7 @@ const InterfaceImpl::MemberView* InterfaceImpl::ViewOf(int memberNr) {
   if (memberViewsAt_ != memberChangeCount ||
       memberViews_.size() != static_cast<size_t>(count)) {
     memberViews_.resize(static_cast<size_t>(count));
+    memberClassTypes_.resize(static_cast<size_t>(count));
     for (int m = 0; m < count; ++m) {
       InterfaceMember* member = GetMember(m);
       memberViews_[static_cast<size_t>(m)] =
@@ -92,6 +99,8 @@ const InterfaceImpl::MemberView* InterfaceImpl::ViewOf(int memberNr) {
                            member->GetMemberCacheManager(),
                            member->GetEnvType(), member->GetClassType()}
               : MemberView{nullptr, nullptr, nullptr, -1, -1};
+      memberClassTypes_[static_cast<size_t>(m)] =
+          memberViews_[static_cast<size_t>(m)].classType;
     }
     memberViewsAt_ = memberChangeCount;
   }

@@ -87,6 +87,9 @@ class INTERFACECREATION_API InterfaceImpl final : public Interface {
   // again from the members whenever any member changed since
   // (interface/MemberChanges.h).
   const MemberView* ViewOf(int memberNr);
+  // Every slot's class type (-1 for an empty slot), from the same reading
+  // as the views: one short array for the loops that ask it of each slot.
+  const int32_t* ClassTypes();
 
   InstanceInfo* GetInstanceInfo(int interfaceInstanceNr);
   void ForgetCachedValue(int memberNr, int classInstanceNr);
@@ -108,6 +111,7 @@ class INTERFACECREATION_API InterfaceImpl final : public Interface {
   // owned).
   InstanceSharing* sharing_;
   std::vector<MemberView> memberViews_;
+  std::vector<int32_t> memberClassTypes_;
   uint64_t memberViewsAt_ = ~uint64_t{0};
 };
 

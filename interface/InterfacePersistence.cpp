@@ -249,10 +249,12 @@ void InterfaceImpl::SaveInstance(ZelFileSaver* saver, int interfaceInstanceNr,
                                  bool skipFunctions) {
   InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
   if (saver == nullptr || info == nullptr) return;
-  // The objects are read in turn below; asking for all of them first lets
-  // those reads overlap.
+  // The owned objects are read in turn below; asking for all of them first
+  // (the record's two lists side by side) lets those reads overlap.
   for (int m = 0; m < info->memberInstances.GetItemCount(); ++m) {
-    Prefetch(info->memberInstances.GetItem(m));
+    if (GetOwnershipCode(*info, m) == kOwnershipOwned) {
+      Prefetch(info->memberInstances.GetItem(m));
+    }
   }
   for (int m = 0; m < info->memberInstances.GetItemCount(); ++m) {
     if (!OwnsObject(info, m)) {
@@ -335,6 +337,7 @@ void InterfaceImpl::SaveInstanceChannelData(ZelFileSaver* saver,
                                             int interfaceInstanceNr) {
   InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
   if (saver == nullptr || info == nullptr) return;
+  const int32_t* classTypes = ClassTypes();
   for (int m = 0; m < info->memberInstances.GetItemCount(); ++m) {
     if (!OwnsObject(info, m)) {
       saver->SaveTag(StreamTag("IFNS"));
@@ -342,12 +345,15 @@ void InterfaceImpl::SaveInstanceChannelData(ZelFileSaver* saver,
     }
     saver->SaveTag(StreamTag("IFSI"));
     // Only a channel member's object is asked whether it is a channel.
-    IItemChannel* channel = GetMemberNrType(m) == kClassTypeChannel
-                                ? AsChannel(RecordObject(info, m))
-                                : nullptr;
+    IItemChannel* channel =
+        m < GetMemberCount() && classTypes[m] == kClassTypeChannel
+            ? AsChannel(RecordObject(info, m))
+            : nullptr;
     if (channel != nullptr) {
       saver->SaveTag(StreamTag("CHAC"));
       channel->SaveChannelData(saver);
+      // What the channel's save ran may have changed members.
+      classTypes = ClassTypes();
     } else {
       saver->SaveTag(StreamTag("OCHA"));
     }
