@@ -38,6 +38,24 @@ InterfaceCacheLink::~InterfaceCacheLink() {
 MemberInstance* InterfaceCacheLink::GetClassMemberInstance(
     int classType, ClassInstance* classInstance, InterfaceDef* def,
     int memberNr) {
+  // An attached link and a class instance whose value is cached: one list
+  // access, the read this operation is there for. The manager is the one
+  // attached when the class instance is asked for its number.
+  InterfaceMemberCacheManager* cache = cacheManager_;
+  if (cache != nullptr && classInstance != nullptr) {
+    const int instanceNr = classInstance->GetInstanceNr(0);
+    if (MemberInstance* cached = cache->GetCachedItem(instanceNr)) {
+      return cached;
+    }
+    return cache->GetItem(classType, instanceNr);
+  }
+  return GetUncached(classType, classInstance, def, memberNr);
+}
+
+MemberInstance* InterfaceCacheLink::GetUncached(int classType,
+                                                ClassInstance* classInstance,
+                                                InterfaceDef* def,
+                                                int memberNr) {
   if (cacheManager_ == nullptr) {
     if (def == nullptr || registry_ == nullptr) return nullptr;
     registry_->CreateCacheLink(*def, this, memberNr);

@@ -24,8 +24,7 @@ void InterfaceMemberCacheManager::SetInterfaceMember(InterfaceMember* member) {
 
 MemberInstance* InterfaceMemberCacheManager::GetItem(int classType,
                                                      int instanceNr) {
-  auto* cached = static_cast<MemberInstance*>(items_.GetItem(instanceNr));
-  if (cached != nullptr) return cached;
+  if (MemberInstance* cached = GetCachedItem(instanceNr)) return cached;
   if (instanceNr < 0) return nullptr;
   MemberInstance* found = GetItemTheLongWay(classType, instanceNr);
   if (found != nullptr) items_.SetItem(found, instanceNr);

@@ -21,22 +21,22 @@
 
 bool InterfaceCreation::SaveChannel(ZelFileSaver& saver) {
   if (!Zel_Channel::SaveChannel(saver)) return false;
-  saver.SaveTaggedGuid("INID", interfaceCreationGuid_);
+  saver.SaveTaggedGuid(StreamTag("INID"), interfaceCreationGuid_);
 
   // Definitions first, so that a loader has every interface and combination
   // before it reads any channel data.
-  saver.SaveTaggedInt32("ICIC", interfaces_.GetItemCount());
+  saver.SaveTaggedInt32(StreamTag("ICIC"), interfaces_.GetItemCount());
   SaveListEntries<Interface>(
       &saver, interfaces_, "ICIT", "ICNO",
       [&saver](Interface* iface) { iface->SaveInterface(&saver); });
-  saver.SaveTaggedInt32("ICCC", combinations_.GetItemCount());
+  saver.SaveTaggedInt32(StreamTag("ICCC"), combinations_.GetItemCount());
   SaveListEntries<InterfaceCombination>(
       &saver, combinations_, "ICI2", "ICN2",
       [&saver](InterfaceCombination* combination) {
         combination->SaveInterfaceComb(&saver);
       });
 
-  saver.SaveTaggedInt32("ICI2", interfaces_.GetItemCount());
+  saver.SaveTaggedInt32(StreamTag("ICI2"), interfaces_.GetItemCount());
   SaveListEntries<Interface>(
       &saver, interfaces_, "ICIT", "ICNO",
       [&saver](Interface* iface) { iface->SaveInterfaceChannelData(&saver); });
@@ -99,17 +99,17 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   // Loading stores every entry at its saved position: whatever the channel
   // held before would be overwritten without being destroyed.
   DestroyContents();
-  loader.ReadTaggedGuid("INID", &interfaceCreationGuid_);
+  loader.ReadTaggedGuid(StreamTag("INID"), &interfaceCreationGuid_);
 
   int interfaceCount = 0;
   ReadEntryCount(&loader, "ICIC", &interfaceCount);
   for (int i = 0; i < interfaceCount; ++i) {
     if (LoadBudget::Exhausted()) return false;
-    if (loader.GetInfoIfTag("ICIT")) {
+    if (loader.GetInfoIfTag(StreamTag("ICIT"))) {
       CreateAt<Interface, InterfaceImpl>(&interfaces_, i,
                                          interfaceCreationGuid_, this)
           ->LoadInterface(&loader, group);
-    } else if (!loader.GetInfoIfTag("ICNO")) {
+    } else if (!loader.GetInfoIfTag(StreamTag("ICNO"))) {
       globalEngine->errorMessage("ERROR LoadInterface", loader.GetBuffer());
     }
   }
@@ -118,7 +118,7 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   ReadEntryCount(&loader, "ICCC", &combinationCount);
   for (int j = 0; j < combinationCount; ++j) {
     if (LoadBudget::Exhausted()) return false;
-    if (loader.GetInfoIfTag("ICI2")) {
+    if (loader.GetInfoIfTag(StreamTag("ICI2"))) {
       InterfaceCombination* combination =
           CreateAt<InterfaceCombination, InterfaceCombinationImpl>(
               &combinations_, j, interfaceCreationGuid_, this);
@@ -129,7 +129,7 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
       }
       if (!combination->LoadInterfaceComb(&loader, group)) return false;
     } else {
-      loader.GetInfoIfTag("ICN2");
+      loader.GetInfoIfTag(StreamTag("ICN2"));
     }
   }
 
@@ -139,14 +139,14 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   for (int i = 0; i < interfaceCount; ++i) {
     if (LoadBudget::Exhausted()) return false;
     Interface* iface = GetInterface(i);
-    if (loader.GetInfoIfTag("ICIT")) {
+    if (loader.GetInfoIfTag(StreamTag("ICIT"))) {
       // A damaged stream may mark a position whose definition is missing.
       if (iface == nullptr) {
         globalEngine->errorMessage("ERROR LoadInterfaceChannelData", i);
         return false;
       }
       iface->LoadInterfaceChannelData(&loader, group);
-    } else if (!loader.GetInfoIfTag("ICNO")) {
+    } else if (!loader.GetInfoIfTag(StreamTag("ICNO"))) {
       globalEngine->errorMessage("ERROR LoadInterfaceChannelData", i);
       if (iface != nullptr) {
         globalEngine->errorMessage("interfacename", iface->GetName());
@@ -156,14 +156,14 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   }
   for (int j = 0; j < combinationCount; ++j) {
     if (LoadBudget::Exhausted()) return false;
-    if (loader.GetInfoIfTag("ICI2")) {
+    if (loader.GetInfoIfTag(StreamTag("ICI2"))) {
       // A position whose definition is missing is passed over.
       InterfaceCombination* combination = GetInterfaceComb(j);
       if (combination != nullptr) {
         combination->LoadInterfaceCombChannelData(&loader, group);
       }
     } else {
-      loader.GetInfoIfTag("ICN2");
+      loader.GetInfoIfTag(StreamTag("ICN2"));
     }
   }
   return !LoadBudget::Exhausted();

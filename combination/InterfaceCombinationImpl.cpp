@@ -6,15 +6,19 @@
 #include "brindle/EngineInterface.h"
 #include "brindle/InterfaceRegistry.h"
 #include "core/CombinationDirectory.h"
+#include "core/InterfaceIdChanges.h"
 #include "core/ModuleServices.h"
 #include "interfacecreation/Interface.h"
 
 namespace {
 
 // Entries of hasInterfaceMemo_, stored as pointer-sized integers; an entry
-// never written reads as 0, "not yet known".
+// never written reads as 0, "not yet known". A held entry also keeps the
+// position above its two low bits.
 constexpr intptr_t kMemoNotHeld = 1;
 constexpr intptr_t kMemoHeld = 2;
+constexpr intptr_t kMemoCodeBits = 3;
+constexpr int kMemoPositionShift = 2;
 
 }  // namespace
 
@@ -38,7 +42,20 @@ void InterfaceCombinationImpl::Initialize() {
 }
 
 void InterfaceCombinationImpl::Release() {
-  hasInterfaceMemo_.ReleaseItems();
+  EmptyMemo();
+  // Class instance by class instance first: the interface instances of one
+  // class instance were made together and lie together, and with them gone
+  // no template has records left that share its objects. Then the internal
+  // instances, and the positions.
+  for (int index = 0; index < instances_.GetItemCount(); ++index) {
+    ClassInstanceInfo* record = GetRecord(index);
+    if (record == nullptr) continue;
+    for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
+      if (GetInterface(position) == nullptr) continue;
+      RemoveInterfaceInstance(record, position);
+      record->SetInterfaceInstance(position, -1);
+    }
+  }
   for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
     if (GetInterface(position) != nullptr) ClearPosition(position);
   }
@@ -61,7 +78,7 @@ void InterfaceCombinationImpl::SetName(const char* name) {
 }
 
 bool InterfaceCombinationImpl::AddInterface(InterfaceDef* def, int position) {
-  hasInterfaceMemo_.ReleaseItems();
+  EmptyMemo();
   if (def == nullptr) return false;
   // An interface a combination holds keeps its GUID (Interface::
   // LoadInterface), so the index by GUID answers for every position.
@@ -89,11 +106,18 @@ bool InterfaceCombinationImpl::AddInterface(InterfaceDef* def, int position) {
   // The position and the interface's note of its holders go together, so
   // that the interface can always take itself out again.
   const GUID guid = iface->GetInterfaceDef().interfaceGuid;
+  const int id = iface->GetUniqueId();
   try {
     positionByGuid_[guid] = position;
+    auto byId = positionById_.emplace(id, position);
+    if (!byId.second && position < byId.first->second) {
+      byId.first->second = position;
+    }
     CombinationDirectory::AddHolder(iface, this);
   } catch (...) {
     positionByGuid_.erase(guid);
+    // The index by id is made anew when it is next used.
+    positionByIdAt_ = ~interfaceIdChangeCount;
     interfaces_.SetItem(nullptr, position);
     throw;
   }
@@ -109,7 +133,7 @@ bool InterfaceCombinationImpl::AddInterface(InterfaceDef* def, int position) {
 }
 
 void InterfaceCombinationImpl::RemoveInterface(InterfaceDef* def) {
-  hasInterfaceMemo_.ReleaseItems();
+  EmptyMemo();
   if (def == nullptr) return;
   auto held = positionByGuid_.find(def->interfaceGuid);
   if (held != positionByGuid_.end()) ClearPosition(held->second);
@@ -124,6 +148,13 @@ void InterfaceCombinationImpl::ClearPosition(int position) {
   interfaces_.SetItem(nullptr, position);
   if (iface == nullptr) return;
   positionByGuid_.erase(iface->GetInterfaceDef().interfaceGuid);
+  auto byId = positionById_.find(iface->GetUniqueId());
+  if (byId != positionById_.end() && byId->second == position) {
+    positionById_.erase(byId);
+    // Only an id of no registered interface (-1) can stand at another
+    // position too: then the index is made anew.
+    if (iface->GetUniqueId() < 0) positionByIdAt_ = ~interfaceIdChangeCount;
+  }
   CombinationDirectory::RemoveHolder(iface, this);
 }
 
@@ -147,20 +178,56 @@ bool InterfaceCombinationImpl::HasInterface(int interfaceUniqueId) {
   if (interfaceUniqueId < 0) return false;
   intptr_t known =
       reinterpret_cast<intptr_t>(hasInterfaceMemo_.GetItem(interfaceUniqueId));
-  if (known == kMemoHeld) return true;
+  if ((known & kMemoCodeBits) == kMemoHeld) return true;
   if (known == kMemoNotHeld) return false;
-  bool held = false;
-  for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
+  const int position = FindPosition(interfaceUniqueId);
+  memoIds_.push_back(interfaceUniqueId);
+  hasInterfaceMemo_.SetItem(
+      reinterpret_cast<void*>(
+          position >= 0 ? kMemoHeld | (intptr_t{position} << kMemoPositionShift)
+                        : kMemoNotHeld),
+      interfaceUniqueId);
+  return position >= 0;
+}
+
+int InterfaceCombinationImpl::FindPosition(int interfaceUniqueId) {
+  // The memo's position, while that position still holds the interface.
+  const intptr_t known =
+      reinterpret_cast<intptr_t>(hasInterfaceMemo_.GetItem(interfaceUniqueId));
+  if ((known & kMemoCodeBits) == kMemoHeld) {
+    const int position = static_cast<int>(known >> kMemoPositionShift);
     Interface* iface = GetInterface(position);
     if (iface != nullptr && iface->GetUniqueId() == interfaceUniqueId) {
-      held = true;
-      break;
+      return position;
     }
   }
-  hasInterfaceMemo_.SetItem(
-      reinterpret_cast<void*>(held ? kMemoHeld : kMemoNotHeld),
-      interfaceUniqueId);
-  return held;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (positionByIdAt_ != interfaceIdChangeCount) {
+      // Some interface's id changed since the index was made (or a removed
+      // position may have hidden another): made anew, first position first.
+      positionById_.clear();
+      for (int position = 0; position < interfaces_.GetItemCount();
+           ++position) {
+        if (Interface* iface = GetInterface(position)) {
+          positionById_.emplace(iface->GetUniqueId(), position);
+        }
+      }
+      positionByIdAt_ = interfaceIdChangeCount;
+    }
+    auto found = positionById_.find(interfaceUniqueId);
+    if (found == positionById_.end()) return -1;
+    Interface* iface = GetInterface(found->second);
+    if (iface != nullptr && iface->GetUniqueId() == interfaceUniqueId) {
+      return found->second;
+    }
+    positionByIdAt_ = ~interfaceIdChangeCount;
+  }
+  return -1;
+}
+
+void InterfaceCombinationImpl::EmptyMemo() {
+  for (int id : memoIds_) hasInterfaceMemo_.SetItem(nullptr, id);
+  memoIds_.clear();
 }
 
 ClassDef InterfaceCombinationImpl::GetClassDef() {

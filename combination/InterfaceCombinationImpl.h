@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "brindle/Platform.h"
 #include "brindle/Zel_List.h"
@@ -76,6 +77,12 @@ class INTERFACECREATION_API InterfaceCombinationImpl final
 
  private:
   ClassInstanceInfo* GetRecord(int instanceIndex);
+  // The first position whose interface has the unique id, or -1; from the
+  // memo or the index by id, not a pass over the positions.
+  int FindPosition(int interfaceUniqueId);
+  // Empties hasInterfaceMemo_ by clearing the entries written since it was
+  // last emptied.
+  void EmptyMemo();
   // Removes the position's instances (internal and every class instance's)
   // and leaves the position empty.
   void ClearPosition(int position);
@@ -97,6 +104,12 @@ class INTERFACECREATION_API InterfaceCombinationImpl final
   bool isPrivate_;
   // The position of each interface held, by its interface GUID.
   std::unordered_map<GUID, int, GuidHash> positionByGuid_;
+  // The first position of each interface held, by its unique id, as the
+  // ids stood when interfaceIdChangeCount was positionByIdAt_.
+  std::unordered_map<int, int> positionById_;
+  uint64_t positionByIdAt_ = 0;
+  // The ids whose memo entries are written.
+  std::vector<int> memoIds_;
 };
 
 #endif  // INTERFACECREATION_COMBINATION_INTERFACECOMBINATIONIMPL_H_

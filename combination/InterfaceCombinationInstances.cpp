@@ -13,6 +13,8 @@ ClassInstanceInfo* InterfaceCombinationImpl::GetRecord(int instanceIndex) {
 int InterfaceCombinationImpl::CreateInstance(ClassInstance* classInstance) {
   auto made = std::make_unique<ClassInstanceInfo>();
   made->skipSave_ = false;
+  made->interfaceInstances_.reserve(
+      static_cast<size_t>(interfaces_.GetItemCount()));
   made->index_ = instances_.AddItemOrNULL(made.get());
   ClassInstanceInfo* record = made.release();
   record->instanceNr_ = registry_ != nullptr
@@ -74,13 +76,8 @@ int InterfaceCombinationImpl::GetInstanceInterfaceNr(int instanceIndex,
 
 int InterfaceCombinationImpl::GetInterfaceInstanceNrById(int interfaceUniqueId,
                                                          int instanceIndex) {
-  for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
-    Interface* iface = GetInterface(position);
-    if (iface != nullptr && iface->GetUniqueId() == interfaceUniqueId) {
-      return GetInterfaceInstanceNr(position, instanceIndex);
-    }
-  }
-  return -1;
+  const int position = FindPosition(interfaceUniqueId);
+  return position >= 0 ? GetInterfaceInstanceNr(position, instanceIndex) : -1;
 }
 
 MemberInstance* InterfaceCombinationImpl::GetInstanceInterfaceMember(
@@ -91,14 +88,10 @@ MemberInstance* InterfaceCombinationImpl::GetInstanceInterfaceMember(
   }
   ClassInstanceInfo* record = GetRecord(instanceIndex);
   if (record == nullptr) return nullptr;
-  for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
-    Interface* iface = GetInterface(position);
-    if (iface != nullptr && iface->GetUniqueId() == interfaceUniqueId) {
-      return iface->GetInstanceInterfaceMember(
-          record->GetInterfaceInstance(position), memberNr);
-    }
-  }
-  return nullptr;
+  const int position = FindPosition(interfaceUniqueId);
+  if (position < 0) return nullptr;
+  return GetInterface(position)->GetInstanceInterfaceMember(
+      record->GetInterfaceInstance(position), memberNr);
 }
 
 void InterfaceCombinationImpl::UpdateInstances(int position, int memberNr) {

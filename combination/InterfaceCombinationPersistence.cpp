@@ -12,6 +12,7 @@
 #include "brindle/ZelFileSaver.h"
 #include "combination/InterfaceCombinationImpl.h"
 #include "core/LoadBudget.h"
+#include "core/Prefetch.h"
 #include "core/SignatureList.h"
 #include "core/StreamLists.h"
 #include "interfacecreation/Interface.h"
@@ -22,8 +23,8 @@ namespace {
 // reader can tell which stored values still fit.
 void SaveInterfaceHead(ZelFileSaver* saver, Interface* iface) {
   InterfaceDef def = iface->GetInterfaceDef();
-  saver->SaveTaggedBlock("ICID", &def, sizeof(def));
-  saver->SaveTag("ICSI");
+  saver->SaveTaggedBlock(StreamTag("ICID"), &def, sizeof(def));
+  saver->SaveTag(StreamTag("ICSI"));
   iface->SaveInterfaceSignature(saver, false);
 }
 
@@ -34,11 +35,11 @@ template <typename SaveInstance>
 void SavePositions(ZelFileSaver* saver, InterfaceCombination* combination,
                    SaveInstance saveInstance) {
   const int count = combination->GetInterfaceCount();
-  saver->SaveTaggedInt32("ICIC", count);
+  saver->SaveTaggedInt32(StreamTag("ICIC"), count);
   for (int p = 0; p < count; ++p) {
     Interface* iface = combination->GetInterface(p);
     if (iface == nullptr) {
-      saver->SaveTag("ICNI");
+      saver->SaveTag(StreamTag("ICNI"));
       continue;
     }
     SaveInterfaceHead(saver, iface);
@@ -58,9 +59,9 @@ void WarnSavedDifferently(const char* className) {
 
 void InterfaceCombinationImpl::SaveInterfaceComb(ZelFileSaver* saver) {
   if (saver == nullptr) return;
-  saver->SaveTaggedGuid("ICID", guid_);
-  saver->SaveTaggedBool("ICPC", isPrivate_);
-  saver->SaveTaggedBlock("IIIN", name_, sizeof(name_));
+  saver->SaveTaggedGuid(StreamTag("ICID"), guid_);
+  saver->SaveTaggedBool(StreamTag("ICPC"), isPrivate_);
+  saver->SaveTaggedBlock(StreamTag("IIIN"), name_, sizeof(name_));
   SavePositions(saver, this, [saver](Interface* iface, int instanceNr) {
     iface->SaveInstance(saver, instanceNr, false);
   });
@@ -72,7 +73,7 @@ bool InterfaceCombinationImpl::LoadInterfaceComb(ZelFileLoader* loader,
   LoadBudget::Scope load(loader);
   // Without a stored GUID the fresh one of the constructor stays.
   GUID storedGuid = {};
-  if (loader->ReadTaggedGuid("ICID", &storedGuid)) {
+  if (loader->ReadTaggedGuid(StreamTag("ICID"), &storedGuid)) {
     ClassDef def;
     def.classGuid = storedGuid;
     InterfaceCombination* clash =
@@ -86,16 +87,16 @@ bool InterfaceCombinationImpl::LoadInterfaceComb(ZelFileLoader* loader,
       guid_ = storedGuid;
     }
   }
-  loader->ReadTaggedBool("ICPC", &isPrivate_);
-  loader->ReadTaggedText("IIIN", name_, sizeof(name_));
+  loader->ReadTaggedBool(StreamTag("ICPC"), &isPrivate_);
+  loader->ReadTaggedText(StreamTag("IIIN"), name_, sizeof(name_));
 
   int count = interfaces_.GetItemCount();
   ReadEntryCount(loader, "ICIC", &count);
   for (int p = 0; p < count; ++p) {
     if (LoadBudget::Exhausted()) return false;
-    if (!loader->GetInfoIfTag("ICID")) {
+    if (!loader->GetInfoIfTag(StreamTag("ICID"))) {
       // Nothing consumed: every further position would meet the same bytes.
-      if (!loader->GetInfoIfTag("ICNI")) break;
+      if (!loader->GetInfoIfTag(StreamTag("ICNI"))) break;
       continue;
     }
     InterfaceDef def;
@@ -111,7 +112,7 @@ bool InterfaceCombinationImpl::LoadInterfaceComb(ZelFileLoader* loader,
       continue;
     }
     SignatureList signature(iface,
-                            loader->GetInfoIfTag("ICSI")
+                            loader->GetInfoIfTag(StreamTag("ICSI"))
                                 ? iface->LoadInterfaceSignature(loader, group)
                                 : nullptr);
     iface->LoadInstance(loader, GetInternalInstanceNr(p), group,
@@ -137,10 +138,11 @@ void InterfaceCombinationImpl::LoadInterfaceCombChannelData(
   for (int p = 0; p < count; ++p) {
     if (LoadBudget::Exhausted()) return;
     Interface* iface = GetInterface(p);
-    if (iface == nullptr || !loader->GetInfoIfTag("ICID")) {
+    if (iface == nullptr || !loader->GetInfoIfTag(StreamTag("ICID"))) {
       // Past the last position nothing but a marker can be read, so a
       // damaged count does not make every combination walk the whole data.
-      if (!loader->GetInfoIfTag("ICNI") && p >= interfaces_.GetItemCount()) {
+      if (!loader->GetInfoIfTag(StreamTag("ICNI")) &&
+          p >= interfaces_.GetItemCount()) {
         break;
       }
       continue;
@@ -149,7 +151,7 @@ void InterfaceCombinationImpl::LoadInterfaceCombChannelData(
     loader->ReadBlock(&def, sizeof(def));
     if (IsZeroGuid(def.interfaceGuid)) continue;
     SignatureList signature(iface,
-                            loader->GetInfoIfTag("ICSI")
+                            loader->GetInfoIfTag(StreamTag("ICSI"))
                                 ? iface->LoadInterfaceSignature(loader, group)
                                 : nullptr);
     if (!iface->LoadInstanceChannelData(loader, GetInternalInstanceNr(p), group,
@@ -187,27 +189,31 @@ void InterfaceCombinationImpl::SaveClassInstance(ZelFileSaver* saver,
   ClassInstanceInfo* record = GetRecord(instanceIndex);
   if (saver == nullptr || record == nullptr) return;
   if (record->skipSave_) {
-    saver->SaveTag("ICNS");
+    saver->SaveTag(StreamTag("ICNS"));
     return;
   }
   const int count = interfaces_.GetItemCount();
-  saver->SaveTaggedInt32("ICIC", count);
+  saver->SaveTaggedInt32(StreamTag("ICIC"), count);
+  // The interfaces are read in turn below; asking for all of them first
+  // lets those reads overlap.
+  for (int p = 0; p < count; ++p) Prefetch(GetInterface(p));
   for (int p = 0; p < count; ++p) {
     Interface* iface = GetInterface(p);
     if (iface == nullptr) {
-      saver->SaveTag("ICNF");
+      saver->SaveTag(StreamTag("ICNF"));
       continue;
     }
-    saver->SaveTaggedGuid("ICTD", iface->GetInterfaceDef().interfaceGuid);
+    saver->SaveTaggedGuid(StreamTag("ICTD"),
+                          iface->GetInterfaceDef().interfaceGuid);
     if (withSignatures) {
-      saver->SaveTag("ICSI");
+      saver->SaveTag(StreamTag("ICSI"));
       iface->SaveInterfaceSignature(saver, false);
     }
-    saver->SaveTag("ICIF");
+    saver->SaveTag(StreamTag("ICIF"));
     const int instanceNr = record->GetInterfaceInstance(p);
     iface->SaveInstance(saver, instanceNr, false);
     iface->SaveInstanceChannelData(saver, instanceNr);
-    saver->SaveTag("ENDI");
+    saver->SaveTag(StreamTag("ENDI"));
   }
 }
 
@@ -218,7 +224,7 @@ bool InterfaceCombinationImpl::LoadClassInstance(ZelFileLoader* loader,
   if (loader == nullptr || classInstance == nullptr) return false;
   LoadBudget::Scope load(loader);
   if (classInstance->GetInstanceNr(-1) == -1) return false;
-  if (loader->GetInfoIfTag("ICNS")) return false;
+  if (loader->GetInfoIfTag(StreamTag("ICNS"))) return false;
   if (registry_ == nullptr) return false;
   ClassInstanceEntry* entry =
       registry_->GetClassInstanceEntry(classInstance->GetInstanceNr(-1));
@@ -230,9 +236,9 @@ bool InterfaceCombinationImpl::LoadClassInstance(ZelFileLoader* loader,
   ReadEntryCount(loader, "ICIC", &count);
   for (int p = 0; p < count; ++p) {
     if (LoadBudget::Exhausted()) return false;
-    if (!loader->GetInfoIfTag("ICTD")) {
+    if (!loader->GetInfoIfTag(StreamTag("ICTD"))) {
       // Nothing consumed: every further position would meet the same bytes.
-      if (!loader->GetInfoIfTag("ICNF")) break;
+      if (!loader->GetInfoIfTag(StreamTag("ICNF"))) break;
       continue;
     }
     GUID storedGuid = {};
@@ -245,11 +251,11 @@ bool InterfaceCombinationImpl::LoadClassInstance(ZelFileLoader* loader,
       return false;
     }
     // An empty list loads every stored value without comparing members.
-    SignatureList signature(iface,
-                            withSignatures && loader->GetInfoIfTag("ICSI")
-                                ? iface->LoadInterfaceSignature(loader, group)
-                                : std::make_unique<Zel_List>().release());
-    if (loader->GetInfoIfTag("ICIF")) {
+    SignatureList signature(
+        iface, withSignatures && loader->GetInfoIfTag(StreamTag("ICSI"))
+                   ? iface->LoadInterfaceSignature(loader, group)
+                   : std::make_unique<Zel_List>().release());
+    if (loader->GetInfoIfTag(StreamTag("ICIF"))) {
       const int instanceNr = record->GetInterfaceInstance(p);
       if (!iface->LoadInstance(loader, instanceNr, group, signature.get())) {
         WarnSavedDifferently(name_);
@@ -258,7 +264,7 @@ bool InterfaceCombinationImpl::LoadClassInstance(ZelFileLoader* loader,
                                           signature.get())) {
         WarnSavedDifferently(name_);
       }
-      loader->GetInfoIfTag("ENDI");
+      loader->GetInfoIfTag(StreamTag("ENDI"));
     }
   }
   return !LoadBudget::Exhausted();

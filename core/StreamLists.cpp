@@ -5,7 +5,7 @@
 #include "brindle/EngineInterface.h"
 #include "brindle/ZelFileLoader.h"
 
-bool ReadEntryCount(ZelFileLoader* loader, const char* tag, int* count) {
+bool ReadEntryCount(ZelFileLoader* loader, StreamTag tag, int* count) {
   int32_t stored = *count;
   const ZelFileLoader::CountRead read = loader->ReadTaggedCount(tag, &stored);
   *count = stored;

@@ -3,6 +3,7 @@
 #ifndef INTERFACECREATION_CORE_STREAMLISTS_H_
 #define INTERFACECREATION_CORE_STREAMLISTS_H_
 
+#include "brindle/StreamTag.h"
 #include "brindle/ZelFileSaver.h"
 #include "brindle/Zel_List.h"
 
@@ -11,8 +12,8 @@ class ZelFileLoader;
 // One entry per position of the list, in order: `emptyTag` alone for an
 // empty position, otherwise `tag` followed by what `save` writes for it.
 template <typename Entry, typename Save>
-void SaveListEntries(ZelFileSaver* saver, const Zel_List& list, const char* tag,
-                     const char* emptyTag, Save save) {
+void SaveListEntries(ZelFileSaver* saver, const Zel_List& list, StreamTag tag,
+                     StreamTag emptyTag, Save save) {
   for (int position = 0; position < list.GetItemCount(); ++position) {
     auto* entry = static_cast<Entry*>(list.GetItem(position));
     if (entry == nullptr) {
@@ -29,6 +30,6 @@ void SaveListEntries(ZelFileSaver* saver, const Zel_List& list, const char* tag,
 // cut down and reported ("Stream damaged: count larger than the data"); the
 // loaders then go on with what is there and answer as they otherwise would.
 // Answers false when the count had to be cut.
-bool ReadEntryCount(ZelFileLoader* loader, const char* tag, int* count);
+bool ReadEntryCount(ZelFileLoader* loader, StreamTag tag, int* count);
 
 #endif  // INTERFACECREATION_CORE_STREAMLISTS_H_

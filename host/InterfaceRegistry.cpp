@@ -113,34 +113,32 @@ int InterfaceRegistry::RegisterClassInstance(int combinationId,
                                              int instanceIndex,
                                              ClassInstance* classInstance) {
   Count(kRegisterClassInstance);
-  const int number = static_cast<int>(classInstances_.size());
-  classInstances_.push_back(
-      ClassInstanceEntry{combinationId, instanceIndex, classInstance, true});
+  const size_t slot = classInstanceCount_ & (kEntriesPerBlock - 1);
+  if (slot == 0) {
+    entryBlocks_.reserve(entryBlocks_.size() + 1);
+    entryBlocks_.emplace_back(new ClassInstanceEntry[kEntriesPerBlock]);
+  }
+  const int number = static_cast<int>(classInstanceCount_);
+  entryBlocks_.back()[slot] =
+      ClassInstanceEntry{combinationId, instanceIndex, classInstance, true};
+  ++classInstanceCount_;
   ++registeredClassInstances_;
   return number;
 }
 
 ClassInstanceEntry* InterfaceRegistry::GetClassInstanceEntry(int instanceNr) {
   Count(kGetClassInstanceEntry);
-  if (instanceNr < 0 ||
-      static_cast<size_t>(instanceNr) >= classInstances_.size()) {
-    return nullptr;
-  }
-  ClassInstanceEntry& entry = classInstances_[static_cast<size_t>(instanceNr)];
-  return entry.registered ? &entry : nullptr;
+  ClassInstanceEntry* entry = EntryOf(instanceNr);
+  return entry != nullptr && entry->registered ? entry : nullptr;
 }
 
 void InterfaceRegistry::UnregisterClassInstance(int instanceNr, bool flag) {
   Count(kUnregisterClassInstance);
   lastUnregisterFlag_ = flag;
-  if (instanceNr < 0 ||
-      static_cast<size_t>(instanceNr) >= classInstances_.size()) {
-    return;
-  }
-  ClassInstanceEntry& entry = classInstances_[static_cast<size_t>(instanceNr)];
-  if (entry.registered) {
-    entry.registered = false;
-    entry.classInstance = nullptr;
+  ClassInstanceEntry* entry = EntryOf(instanceNr);
+  if (entry != nullptr && entry->registered) {
+    entry->registered = false;
+    entry->classInstance = nullptr;
     --registeredClassInstances_;
   }
 }

@@ -13,8 +13,6 @@ constexpr uint64_t kShownBytes = 8;
 // GetTagData's answer while no bytes are set.
 char emptyBuffer[1] = {0};
 
-uint64_t tagTests = 0;
-
 // The 4 bytes a tag text stands for: its characters up to the first zero,
 // padded with zeros (the form the saver writes).
 void TagBytes(const char* tag, char bytes[4]) {
@@ -31,6 +29,8 @@ uint64_t ReadLittleEndian64(const char* bytes) {
 }
 
 }  // namespace
+
+uint64_t ZelFileLoader::tagTestCount_ = 0;
 
 ZelFileLoader::ZelFileLoader() = default;
 
@@ -73,10 +73,10 @@ void ZelFileLoader::SetBuffer(char* data, int size, bool takeOwnership) {
   size_ = static_cast<uint64_t>(size);
 }
 
-uint64_t ZelFileLoader::GetTagTestCount() { return tagTests; }
+uint64_t ZelFileLoader::GetTagTestCount() { return tagTestCount_; }
 
 bool ZelFileLoader::GetInfoIfTag(const char* tag) {
-  ++tagTests;
+  ++tagTestCount_;
   if (tag == nullptr || GetRemainingBytes() < kTagSize) return false;
   char expected[4];
   TagBytes(tag, expected);
@@ -197,6 +197,13 @@ ZelFileLoader::CountRead ZelFileLoader::ReadTaggedCount(const char* tag,
   }
   *count = stored;
   return CountRead::kRead;
+}
+
+ZelFileLoader::CountRead ZelFileLoader::ReadTaggedCount(StreamTag tag,
+                                                        int32_t* count) {
+  const char text[5] = {tag.bytes[0], tag.bytes[1], tag.bytes[2], tag.bytes[3],
+                        '\0'};
+  return ReadTaggedCount(text, count);
 }
 
 bool ZelFileLoader::ReadRawData(void* dest, uint64_t size) {

@@ -24,6 +24,14 @@ namespace {
 // Room reserved for a memory stream that may grow large, so that it does
 // not reallocate over and over while small items are appended.
 constexpr size_t kLargeStreamReserve = 1u << 20;
+// A memory stream's buffer: its allocation grows eightfold at a time (the
+// bytes copied while it grows stay a seventh of the stream), and the part
+// of it that is in use, written to zeros when it is taken, grows by at most
+// kRoomStep past what a write needs, so that memory the stream never fills
+// is never touched.
+constexpr size_t kLeastAllocation = 64u << 10;
+constexpr uint64_t kAllocationGrowth = 8;
+constexpr uint64_t kRoomStep = 512u << 10;
 
 constexpr uint64_t kMaxWrite = static_cast<uint64_t>(INT_MAX);
 
@@ -209,26 +217,46 @@ void ZelFileSaver::SetSaveingFileName(const char* fileName) {
 
 void ZelFileSaver::OpenMemory() {
   memoryMode_ = true;
-  memory_.clear();
-  if (mightBeLarge_) memory_.reserve(kLargeStreamReserve);
+  // The room of an earlier stream is kept for this one.
+  memoryUsed_ = 0;
+  if (mightBeLarge_ && memory_.size() < kLargeStreamReserve) {
+    GrowMemory(kLargeStreamReserve);
+  }
 }
 
 void ZelFileSaver::CloseMemory() {
   memoryMode_ = false;
+  memoryUsed_ = 0;
   std::vector<char>().swap(memory_);
 }
 
 char* ZelFileSaver::GetBuffer() {
-  return (memoryMode_ && !memory_.empty()) ? memory_.data() : nullptr;
+  return (memoryMode_ && memoryUsed_ > 0) ? memory_.data() : nullptr;
 }
 
 int ZelFileSaver::GetBufferSize() {
-  return memoryMode_ ? static_cast<int>(memory_.size()) : 0;
+  return memoryMode_ ? static_cast<int>(memoryUsed_) : 0;
 }
 
 void ZelFileSaver::SetifMightBeLargeFile(bool mightBeLarge) {
   mightBeLarge_ = mightBeLarge;
-  if (mightBeLarge_ && memoryMode_) memory_.reserve(kLargeStreamReserve);
+  if (mightBeLarge_ && memoryMode_ && memory_.size() < kLargeStreamReserve) {
+    GrowMemory(kLargeStreamReserve);
+  }
+}
+
+void ZelFileSaver::GrowMemory(uint64_t needed) {
+  // The buffer never outgrows what one stream may hold (needed never does).
+  uint64_t room = needed + kRoomStep;
+  if (room > kMaxWrite) room = kMaxWrite;
+  if (room > memory_.capacity()) {
+    uint64_t allocation = kAllocationGrowth * memory_.capacity();
+    if (allocation < kLeastAllocation) allocation = kLeastAllocation;
+    if (allocation < room) allocation = room;
+    if (allocation > kMaxWrite) allocation = kMaxWrite;
+    memory_.reserve(static_cast<size_t>(allocation));
+  }
+  memory_.resize(static_cast<size_t>(room));
 }
 
 bool ZelFileSaver::OpenFile(const char* fileName) {
@@ -288,12 +316,13 @@ int ZelFileSaver::Write(const void* data, uint64_t size) {
     return -1;
   }
   if (memoryMode_) {
-    if (size > kMaxWrite - memory_.size()) {
+    if (size > kMaxWrite - memoryUsed_) {
       error_ = true;
       return -1;
     }
-    const char* bytes = static_cast<const char*>(data);
-    memory_.insert(memory_.end(), bytes, bytes + size);
+    if (size > memory_.size() - memoryUsed_) GrowMemory(memoryUsed_ + size);
+    std::memcpy(memory_.data() + memoryUsed_, data, static_cast<size_t>(size));
+    memoryUsed_ += static_cast<uint32_t>(size);
     return static_cast<int>(size);
   }
   if (file_ == nullptr ||
@@ -331,6 +360,13 @@ int ZelFileSaver::SaveTaggedBlock(const char* tag, const void* data,
   if (tagBytes < 0 || sizeBytes < 0 || dataBytes < 0) return -1;
   int64_t total = int64_t{tagBytes} + sizeBytes + dataBytes;
   return total > INT_MAX ? INT_MAX : static_cast<int>(total);
+}
+
+int ZelFileSaver::SaveTaggedBlockSlowly(StreamTag tag, const void* data,
+                                        uint64_t size) {
+  const char text[5] = {tag.bytes[0], tag.bytes[1], tag.bytes[2], tag.bytes[3],
+                        '\0'};
+  return SaveTaggedBlock(text, data, size);
 }
 
 int ZelFileSaver::SaveRawDataOrTaggedBlock(const char* tag, const void* data,

@@ -53,24 +53,24 @@ void Zel_Channel::DoEvent(int, uint64_t) {}
 ChannelType Zel_Channel::GetChannelType() { return type_; }
 
 bool Zel_Channel::SaveChannel(ZelFileSaver& saver) {
-  saver.SaveTaggedInt32("ZCHN", kChannelBaseVersion);
-  saver.SaveTaggedBlock("ZCNM", name_, sizeof(name_));
-  saver.SaveTaggedInt32("ZCIT", interfaceType_);
+  saver.SaveTaggedInt32(StreamTag("ZCHN"), kChannelBaseVersion);
+  saver.SaveTaggedBlock(StreamTag("ZCNM"), name_, sizeof(name_));
+  saver.SaveTaggedInt32(StreamTag("ZCIT"), interfaceType_);
   return !saver.HasError();
 }
 
 bool Zel_Channel::LoadChannel(ZelFileLoader& loader, Zel_ChannelGroup*) {
   int32_t version = 0;
-  if (!loader.ReadTaggedInt32("ZCHN", &version) ||
+  if (!loader.ReadTaggedInt32(StreamTag("ZCHN"), &version) ||
       version != kChannelBaseVersion) {
     return false;
   }
   char name[sizeof(name_)] = {};
-  if (loader.ReadTaggedText("ZCNM", name, sizeof(name))) {
+  if (loader.ReadTaggedText(StreamTag("ZCNM"), name, sizeof(name))) {
     SetChannelName(name);
   }
   int32_t interfaceType = interfaceType_;
-  if (loader.ReadTaggedInt32("ZCIT", &interfaceType)) {
+  if (loader.ReadTaggedInt32(StreamTag("ZCIT"), &interfaceType)) {
     interfaceType_ = interfaceType;
   }
   return true;

@@ -37,8 +37,8 @@ bool SaveChannelEntry(Zel_Channel* channel, ZelFileSaver& saver) {
   memory.OpenMemory();
   const bool saved = channel->SaveChannel(memory) && !memory.HasError();
   const GUID typeGuid = channel->GetChannelType().typeGuid;
-  saver.SaveTaggedGuid("CGCH", typeGuid);
-  saver.SaveTaggedBlock("CGCD", memory.GetBuffer(),
+  saver.SaveTaggedGuid(StreamTag("CGCH"), typeGuid);
+  saver.SaveTaggedBlock(StreamTag("CGCD"), memory.GetBuffer(),
                         static_cast<uint64_t>(memory.GetBufferSize()));
   memory.CloseMemory();
   if (!saved) {
@@ -115,17 +115,17 @@ void Zel_ChannelGroup::SetPoolName(const char* name) {
 }
 
 bool Zel_ChannelGroup::Save(ZelFileSaver& saver) {
-  saver.SaveTaggedInt32("ZCGF", kGroupFileVersion);
-  saver.SaveTaggedGuid("CGGU", uniqueGroupGuid_);
-  saver.SaveTaggedInt32("CGPN", poolNr_);
-  saver.SaveTaggedBlock("CGPL", poolName_, sizeof(poolName_));
+  saver.SaveTaggedInt32(StreamTag("ZCGF"), kGroupFileVersion);
+  saver.SaveTaggedGuid(StreamTag("CGGU"), uniqueGroupGuid_);
+  saver.SaveTaggedInt32(StreamTag("CGPN"), poolNr_);
+  saver.SaveTaggedBlock(StreamTag("CGPL"), poolName_, sizeof(poolName_));
   const int count = channels_.GetItemCount();
-  saver.SaveTaggedInt32("CGCC", count);
+  saver.SaveTaggedInt32(StreamTag("CGCC"), count);
   bool allSaved = true;
   for (int i = 0; i < count; ++i) {
     Zel_Channel* channel = GetChannel(i);
     if (channel == nullptr) {
-      saver.SaveTag("CGNO");
+      saver.SaveTag(StreamTag("CGNO"));
     } else if (!SaveChannelEntry(channel, saver)) {
       allSaved = false;
     }
@@ -135,21 +135,21 @@ bool Zel_ChannelGroup::Save(ZelFileSaver& saver) {
 
 bool Zel_ChannelGroup::Load(ZelFileLoader& loader) {
   int32_t version = 0;
-  if (!loader.ReadTaggedInt32("ZCGF", &version) ||
+  if (!loader.ReadTaggedInt32(StreamTag("ZCGF"), &version) ||
       version != kGroupFileVersion) {
     ReportError("Not a channel group stream");
     return false;
   }
   GUID groupGuid = uniqueGroupGuid_;
-  if (loader.ReadTaggedGuid("CGGU", &groupGuid)) {
+  if (loader.ReadTaggedGuid(StreamTag("CGGU"), &groupGuid)) {
     uniqueGroupGuid_ = groupGuid;
   }
   int32_t poolNr = poolNr_;
-  if (loader.ReadTaggedInt32("CGPN", &poolNr)) {
+  if (loader.ReadTaggedInt32(StreamTag("CGPN"), &poolNr)) {
     poolNr_ = poolNr;
   }
   char poolName[sizeof(poolName_)] = {};
-  if (loader.ReadTaggedText("CGPL", poolName, sizeof(poolName))) {
+  if (loader.ReadTaggedText(StreamTag("CGPL"), poolName, sizeof(poolName))) {
     SetPoolName(poolName);
   }
 
@@ -157,7 +157,8 @@ bool Zel_ChannelGroup::Load(ZelFileLoader& loader) {
   // The count is the one field a group stream cannot do without: a stream
   // cut before it would otherwise read as an empty group.
   int32_t count = 0;
-  const ZelFileLoader::CountRead read = loader.ReadTaggedCount("CGCC", &count);
+  const ZelFileLoader::CountRead read =
+      loader.ReadTaggedCount(StreamTag("CGCC"), &count);
   if (read == ZelFileLoader::CountRead::kAbsent) {
     ReportError("Stream damaged: channel count missing");
     return false;
@@ -171,13 +172,13 @@ bool Zel_ChannelGroup::Load(ZelFileLoader& loader) {
   const int first = channels_.GetItemCount();
   for (int i = 0; i < count; ++i) {
     const int position = first + i;
-    if (loader.GetInfoIfTag("CGNO")) {
+    if (loader.GetInfoIfTag(StreamTag("CGNO"))) {
       channels_.SetItem(nullptr, position);
       continue;
     }
     GUID typeGuid = {};
-    if (!loader.ReadTaggedGuid("CGCH", &typeGuid) ||
-        !loader.GetInfoIfTag("CGCD")) {
+    if (!loader.ReadTaggedGuid(StreamTag("CGCH"), &typeGuid) ||
+        !loader.GetInfoIfTag(StreamTag("CGCD"))) {
       ReportError("Stream damaged: channel entry expected at",
                   loader.GetBuffer());
       return false;

@@ -17,8 +17,8 @@ bool Zel_DataChannel::SaveChannel(ZelFileSaver& saver) {
     return false;
   }
   const int32_t count = static_cast<int32_t>(numbers_.size());
-  saver.SaveTaggedInt32("ZDNC", count);
-  saver.SaveTaggedBlock("ZDNV", numbers_.data(),
+  saver.SaveTaggedInt32(StreamTag("ZDNC"), count);
+  saver.SaveTaggedBlock(StreamTag("ZDNV"), numbers_.data(),
                         numbers_.size() * sizeof(float));
   return !saver.HasError();
 }
@@ -30,13 +30,13 @@ bool Zel_DataChannel::LoadChannel(ZelFileLoader& loader,
     return false;
   }
   int32_t count = 0;
-  const bool hasCount = loader.ReadTaggedInt32("ZDNC", &count);
+  const bool hasCount = loader.ReadTaggedInt32(StreamTag("ZDNC"), &count);
   if (count < 0 ||
       static_cast<uint64_t>(count) > loader.GetRemainingBytes() / 4) {
     return false;
   }
   std::vector<float> numbers(static_cast<size_t>(count));
-  if (loader.GetInfoIfTag("ZDNV")) {
+  if (loader.GetInfoIfTag(StreamTag("ZDNV"))) {
     // A block whose size disagrees with the count is refused whole.
     const int64_t size = loader.PeekBlockSize();
     if (size < 0 ||

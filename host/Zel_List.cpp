@@ -41,6 +41,15 @@ void Zel_List::Reserve(int count) {
   capacity_ = capacity;
 }
 
+void Zel_List::ReserveItems(int count) {
+  if (count <= capacity_) return;
+  void** items = new void*[count];
+  if (count_ > 0) std::memcpy(items, items_, sizeof(void*) * count_);
+  delete[] items_;
+  items_ = items;
+  capacity_ = count;
+}
+
 void Zel_List::SetItem(void* item, int index) {
   if (index < 0) return;
   if (index >= count_) {

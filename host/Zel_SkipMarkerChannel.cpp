@@ -17,7 +17,7 @@ bool Zel_SkipMarkerChannel::SaveChannel(ZelFileSaver& saver) {
     return false;
   }
   if (hasPayload_) {
-    saver.SaveTaggedInt32("ZSKP", payload_);
+    saver.SaveTaggedInt32(StreamTag("ZSKP"), payload_);
   }
   return !saver.HasError();
 }
@@ -29,7 +29,7 @@ bool Zel_SkipMarkerChannel::LoadChannel(ZelFileLoader& loader,
   }
   // The stream holds the whole state: without a payload there is none.
   int32_t payload = 0;
-  if (loader.ReadTaggedInt32("ZSKP", &payload)) {
+  if (loader.ReadTaggedInt32(StreamTag("ZSKP"), &payload)) {
     SetPayload(payload);
   } else {
     ClearPayload();

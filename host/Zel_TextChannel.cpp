@@ -18,7 +18,7 @@ bool Zel_TextChannel::SaveChannel(ZelFileSaver& saver) {
   if (!Zel_Channel::SaveChannel(saver)) {
     return false;
   }
-  saver.SaveTaggedBlock("ZTXT", text_.data(), text_.size());
+  saver.SaveTaggedBlock(StreamTag("ZTXT"), text_.data(), text_.size());
   return !saver.HasError();
 }
 
@@ -27,18 +27,19 @@ bool Zel_TextChannel::LoadChannel(ZelFileLoader& loader,
   if (!Zel_Channel::LoadChannel(loader, group)) {
     return false;
   }
-  if (!loader.GetInfoIfTag("ZTXT")) {
+  if (!loader.GetInfoIfTag(StreamTag("ZTXT"))) {
     return true;
   }
-  const int64_t size = loader.PeekBlockSize();
-  if (size < 0) {
+  uint64_t size = 0;
+  const char* bytes = loader.PeekBlockData(&size);
+  if (bytes == nullptr) {
     return false;
   }
-  std::string text(static_cast<size_t>(size), '\0');
-  loader.CopyTagDataToPointer(&text[0], static_cast<uint64_t>(size));
   // The text ends at its first zero byte, as GetText shows it.
-  text.resize(std::strlen(text.c_str()));
-  text_.swap(text);
+  const void* zero = std::memchr(bytes, 0, static_cast<size_t>(size));
+  text_.assign(bytes, zero != nullptr ? static_cast<const char*>(zero) - bytes
+                                      : static_cast<size_t>(size));
+  loader.CopyTagDataToPointer(nullptr, 0);
   return true;
 }
 

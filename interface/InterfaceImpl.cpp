@@ -2,9 +2,11 @@
 
 #include "brindle/InterfaceRegistry.h"
 #include "core/CombinationDirectory.h"
+#include "core/InterfaceIdChanges.h"
 #include "core/ModuleServices.h"
 #include "core/NameField.h"
 #include "interface/InstanceSharing.h"
+#include "interface/MemberChanges.h"
 #include "interfacecreation/InterfaceCacheLink.h"
 #include "interfacecreation/InterfaceMember.h"
 
@@ -29,7 +31,13 @@ InterfaceImpl::~InterfaceImpl() {
 }
 
 void InterfaceImpl::Initialize() {
-  if (registry_ != nullptr) uniqueId_ = registry_->RegisterInterface(this);
+  if (registry_ == nullptr) return;
+  const int32_t id = registry_->RegisterInterface(this);
+  // Combinations that hold the interface find its position by its id.
+  if (id != uniqueId_ && CombinationDirectory::IsHeld(this)) {
+    ++interfaceIdChangeCount;
+  }
+  uniqueId_ = id;
 }
 
 void InterfaceImpl::Release() {
@@ -42,12 +50,16 @@ void InterfaceImpl::Release() {
     link->SetCacheManager(nullptr);
   }
   for (int i = 0; i < instances_.GetItemCount(); ++i) RemoveInstance(i);
+  if (uniqueId_ != -1 && CombinationDirectory::IsHeld(this)) {
+    ++interfaceIdChangeCount;
+  }
   uniqueId_ = -1;
   if (registry_ != nullptr) registry_->UnregisterInterface(this);
   for (int i = 0; i < members_.GetItemCount(); ++i) {
     delete static_cast<InterfaceMember*>(members_.GetItem(i));
   }
   members_.ReleaseItems();
+  NoteMemberChange();
 }
 
 int InterfaceImpl::GetUniqueId() { return uniqueId_; }
@@ -63,8 +75,38 @@ InterfaceMember* InterfaceImpl::GetMember(int memberNr) {
 }
 
 int InterfaceImpl::GetMemberNrType(int memberNr) {
-  InterfaceMember* member = GetMember(memberNr);
-  return member != nullptr ? member->GetClassType() : -1;
+  const int32_t* classTypes = ClassTypes();
+  return memberNr >= 0 && memberNr < GetMemberCount() ? classTypes[memberNr]
+                                                      : -1;
+}
+
+const int32_t* InterfaceImpl::ClassTypes() {
+  ViewOf(0);
+  return memberClassTypes_.data();
+}
+
+const InterfaceImpl::MemberView* InterfaceImpl::ViewOf(int memberNr) {
+  const int count = members_.GetItemCount();
+  if (memberViewsAt_ != memberChangeCount ||
+      memberViews_.size() != static_cast<size_t>(count)) {
+    memberViews_.resize(static_cast<size_t>(count));
+    memberClassTypes_.resize(static_cast<size_t>(count));
+    for (int m = 0; m < count; ++m) {
+      InterfaceMember* member = GetMember(m);
+      memberViews_[static_cast<size_t>(m)] =
+          member != nullptr
+              ? MemberView{member, member->GetInternalInstance(),
+                           member->GetMemberCacheManager(),
+                           member->GetEnvType(), member->GetClassType()}
+              : MemberView{nullptr, nullptr, nullptr, -1, -1};
+      memberClassTypes_[static_cast<size_t>(m)] =
+          memberViews_[static_cast<size_t>(m)].classType;
+    }
+    memberViewsAt_ = memberChangeCount;
+  }
+  return memberNr >= 0 && memberNr < count
+             ? &memberViews_[static_cast<size_t>(memberNr)]
+             : nullptr;
 }
 
 InterfaceDef InterfaceImpl::GetInterfaceDef() {

@@ -7,6 +7,7 @@
 #define INTERFACECREATION_INTERFACE_INTERFACEIMPL_H_
 
 #include <cstdint>
+#include <vector>
 
 #include "brindle/Platform.h"
 #include "brindle/Zel_List.h"
@@ -16,6 +17,8 @@
 
 class InterfaceRegistry;
 class InstanceSharing;
+class InterfaceMemberCacheManager;
+class MemberInstance;
 
 class INTERFACECREATION_API InterfaceImpl final : public Interface {
  public:
@@ -72,6 +75,22 @@ class INTERFACECREATION_API InterfaceImpl final : public Interface {
   void ReleaseSignature(Zel_List* signature) override;
 
  private:
+  // What instances read of a member, kept in one array for all members.
+  struct MemberView {
+    InterfaceMember* member;  // null for an empty slot
+    MemberInstance* internalInstance;
+    InterfaceMemberCacheManager* cache;
+    int envType;
+    int classType;
+  };
+  // The view of the member in the slot; null outside the member list. Read
+  // again from the members whenever any member changed since
+  // (interface/MemberChanges.h).
+  const MemberView* ViewOf(int memberNr);
+  // Every slot's class type (-1 for an empty slot), from the same reading
+  // as the views: one short array for the loops that ask it of each slot.
+  const int32_t* ClassTypes();
+
   InstanceInfo* GetInstanceInfo(int interfaceInstanceNr);
   // The number of entries an instance's saved data holds.
   int SavedEntryCount(InstanceInfo* info);
@@ -93,6 +112,9 @@ class INTERFACECREATION_API InterfaceImpl final : public Interface {
   // Which records were made from which template record (module-internal;
   // owned).
   InstanceSharing* sharing_;
+  std::vector<MemberView> memberViews_;
+  std::vector<int32_t> memberClassTypes_;
+  uint64_t memberViewsAt_ = ~uint64_t{0};
 };
 
 #endif  // INTERFACECREATION_INTERFACE_INTERFACEIMPL_H_

@@ -8,8 +8,10 @@
 #include "brindle/EngineInterface.h"
 #include "brindle/Zel_Channel.h"
 #include "core/LoadBudget.h"
+#include "core/Prefetch.h"
 #include "interface/InstanceSharing.h"
 #include "interface/InterfaceImpl.h"
+#include "interface/MemberChanges.h"
 #include "interfacecreation/IItemChannel.h"
 #include "interfacecreation/InstanceInfo.h"
 #include "interfacecreation/InterfaceCacheLink.h"
@@ -57,10 +59,20 @@ InstanceInfo* InterfaceImpl::GetInstanceInfo(int interfaceInstanceNr) {
 }
 
 void InterfaceImpl::ForgetCachedValue(int memberNr, int classInstanceNr) {
-  InterfaceMember* member = GetMember(memberNr);
-  if (member != nullptr && member->GetMemberCacheManager() != nullptr) {
-    member->GetMemberCacheManager()->InvalidateItem(classInstanceNr);
+  // A record made for no class instance has nothing cached.
+  if (classInstanceNr < 0) return;
+  // Records are let go while an interface is destroyed: the views are used
+  // only as they stand, never made anew (which allocates) here.
+  InterfaceMemberCacheManager* cache = nullptr;
+  if (memberViewsAt_ == memberChangeCount &&
+      memberViews_.size() == static_cast<size_t>(GetMemberCount())) {
+    if (memberNr >= 0 && memberNr < GetMemberCount()) {
+      cache = memberViews_[static_cast<size_t>(memberNr)].cache;
+    }
+  } else if (InterfaceMember* member = GetMember(memberNr)) {
+    cache = member->GetMemberCacheManager();
   }
+  if (cache != nullptr) cache->InvalidateItem(classInstanceNr);
 }
 
 void InterfaceImpl::DestroyOwnedObject(InstanceInfo* info, int memberNr) {
@@ -70,18 +82,16 @@ void InterfaceImpl::DestroyOwnedObject(InstanceInfo* info, int memberNr) {
   info->memberInstances.SetItem(nullptr, memberNr);
   // Records made from this one as their template share its per-combination
   // objects; their entries and cached values must not outlive the object.
-  if (const auto* users = sharing_->MadeFrom(info->interfaceInstanceNr)) {
-    for (int nr : *users) {
-      InstanceInfo* user = GetInstanceInfo(nr);
-      if (user == nullptr || user == info ||
-          GetOwnershipCode(*user, memberNr) != kOwnershipShared ||
-          user->memberInstances.GetItem(memberNr) != object) {
-        continue;
-      }
-      user->memberInstances.SetItem(nullptr, memberNr);
-      ForgetCachedValue(memberNr, user->classInstanceNr);
+  sharing_->ForEachMadeFrom(info->interfaceInstanceNr, [&](int nr) {
+    InstanceInfo* user = GetInstanceInfo(nr);
+    if (user == nullptr || user == info ||
+        GetOwnershipCode(*user, memberNr) != kOwnershipShared ||
+        user->memberInstances.GetItem(memberNr) != object) {
+      return;
     }
-  }
+    user->memberInstances.SetItem(nullptr, memberNr);
+    ForgetCachedValue(memberNr, user->classInstanceNr);
+  });
   delete object;
 }
 
@@ -94,6 +104,7 @@ InterfaceMember* InterfaceImpl::AddNewMember(int itemType) {
   }
   member->SetItemType(itemType);
   member->SetMemberIndexNr(members_.AddItemOrNULL(member.get()));
+  NoteMemberChange();
   return member.release();
 }
 
@@ -108,15 +119,36 @@ int InterfaceImpl::GetNewInstance(int ownerId, int templateInstanceNr,
   if (!LoadBudget::Charge(recordBytes)) return -1;
   RecordUnderConstruction record(this);
   InstanceInfo* info = record.get();
+  // Both lists get an entry per member: made once, each in one piece.
+  info->memberInstances.ReserveItems(GetMemberCount());
+  info->memberOwnership.ReserveItems(GetMemberCount());
   info->ownerId = ownerId;
   info->templateInstanceNr = templateInstanceNr;
+  // Each member's internal instance and the template's object for it are
+  // read in turn below (copied, or asked whether they are overloaded);
+  // asking for all of them first lets those reads overlap.
+  InstanceInfo* templateInfo =
+      ownerId != kNoOwner ? GetInstanceInfo(templateInstanceNr) : nullptr;
+  for (int memberNr = 0; memberNr < GetMemberCount(); ++memberNr) {
+    Prefetch(ViewOf(memberNr)->internalInstance);
+    if (templateInfo != nullptr) {
+      Prefetch(templateInfo->memberInstances.GetItem(memberNr));
+    }
+  }
   for (int memberNr = 0; memberNr < GetMemberCount(); ++memberNr) {
     AddItemInstanceToInstanceInfo(info, memberNr);
+  }
+  const bool madeFromTemplate =
+      ownerId != kNoOwner && GetInstanceInfo(templateInstanceNr) != nullptr;
+  if (madeFromTemplate) {
+    // The new record's number is at most the list's count.
+    sharing_->MakeRoomFor(templateInstanceNr);
+    sharing_->MakeRoomFor(instances_.GetItemCount());
   }
   info->interfaceInstanceNr = instances_.AddItemOrNULL(info);
   record.Release();
   info->classInstanceNr = classInstanceNr;
-  if (ownerId != kNoOwner && GetInstanceInfo(templateInstanceNr) != nullptr) {
+  if (madeFromTemplate) {
     sharing_->NoteMadeFrom(templateInstanceNr, info->interfaceInstanceNr);
   }
   return info->interfaceInstanceNr;
@@ -126,8 +158,8 @@ void InterfaceImpl::AddItemInstanceToInstanceInfo(InstanceInfo* info,
                                                   int memberNr) {
   // Numbers outside the member list would only grow the record's lists.
   if (info == nullptr || memberNr < 0 || memberNr >= GetMemberCount()) return;
-  InterfaceMember* member = GetMember(memberNr);
-  if (member == nullptr) {
+  const MemberView& member = *ViewOf(memberNr);
+  if (member.member == nullptr) {
     info->memberInstances.SetItem(nullptr, memberNr);
     return;
   }
@@ -135,14 +167,14 @@ void InterfaceImpl::AddItemInstanceToInstanceInfo(InstanceInfo* info,
   MemberInstance* object = nullptr;
   int code = kOwnershipOwned;
   const bool owned = info->ownerId != kNoOwner;
-  switch (member->GetEnvType()) {
+  switch (member.envType) {
     case kEnvShared:
-      object = member->GetInternalInstance();
+      object = member.internalInstance;
       code = kOwnershipShared;
       break;
     case kEnvPerCombination: {
       if (!owned) {
-        object = CloneOrNull(member->GetInternalInstance());
+        object = CloneOrNull(member.internalInstance);
         break;
       }
       InstanceInfo* templateInfo = GetInstanceInfo(info->templateInstanceNr);
@@ -162,7 +194,7 @@ void InterfaceImpl::AddItemInstanceToInstanceInfo(InstanceInfo* info,
     }
     case kEnvPerInstance: {
       if (!owned) {
-        object = CloneOrNull(member->GetInternalInstance());
+        object = CloneOrNull(member.internalInstance);
         break;
       }
       InstanceInfo* templateInfo = GetInstanceInfo(info->templateInstanceNr);
@@ -174,12 +206,12 @@ void InterfaceImpl::AddItemInstanceToInstanceInfo(InstanceInfo* info,
       // present internal instance. A template's other shared entry may
       // still refer to a value object replaced since (compared, not read).
       if (GetOwnershipCode(*templateInfo, memberNr) != kOwnershipOwned &&
-          templateObject != member->GetInternalInstance()) {
+          templateObject != member.internalInstance) {
         return;
       }
       object = CloneOrNull(templateObject->GetOverloaded()
                                ? templateObject
-                               : member->GetInternalInstance());
+                               : member.internalInstance);
       break;
     }
     default:
@@ -239,11 +271,17 @@ void InterfaceImpl::RemoveInstance(int interfaceInstanceNr) {
     // keeps the record from leaking whatever it was given.
     const int count =
         std::max(GetMemberCount(), info->memberInstances.GetItemCount());
+    // The objects are destroyed in turn below; asking for all of them first
+    // lets those reads overlap.
+    for (int memberNr = 0; memberNr < count; ++memberNr) {
+      if (GetOwnershipCode(*info, memberNr) == kOwnershipOwned) {
+        Prefetch(info->memberInstances.GetItem(memberNr));
+      }
+    }
     for (int memberNr = 0; memberNr < count; ++memberNr) {
       ReleaseMemberInstanceInfo(info, memberNr);
     }
-    sharing_->Forget(info->ownerId != kNoOwner ? info->templateInstanceNr : -1,
-                     interfaceInstanceNr);
+    sharing_->Forget(interfaceInstanceNr);
     delete info;
   }
   if (interfaceInstanceNr < instances_.GetItemCount()) {
@@ -268,6 +306,7 @@ void InterfaceImpl::RemoveItem(int memberNr) {
   }
   if (memberNr < 0 || memberNr >= GetMemberCount()) return;
   members_.SetItem(nullptr, memberNr);
+  NoteMemberChange();
   for (int nr = 0; nr < instances_.GetItemCount(); ++nr) {
     InstanceInfo* info = GetInstanceInfo(nr);
     if (info == nullptr) continue;

@@ -2,6 +2,7 @@
 
 #include "brindle/EngineInterface.h"
 #include "core/NameField.h"
+#include "interface/MemberChanges.h"
 #include "interfacecreation/IItemChannel.h"
 #include "interfacecreation/IItemFunction.h"
 #include "interfacecreation/IItemMatrix.h"
@@ -22,12 +23,14 @@ InterfaceMember::InterfaceMember()
       classType_(-1),
       name_(),
       isMemberPrivate_(false) {
+  NoteMemberChange();
   CopyName(name_, "No Name");
   cacheManager_ = new InterfaceMemberCacheManager();
   cacheManager_->SetInterfaceMember(this);
 }
 
 InterfaceMember::~InterfaceMember() {
+  NoteMemberChange();
   delete cacheManager_;
   cacheManager_ = nullptr;
   delete internalInstance_;
@@ -40,11 +43,15 @@ void InterfaceMember::SetItemType(int itemType) { itemType_ = itemType; }
 
 int InterfaceMember::GetEnvType() { return envType_; }
 
-void InterfaceMember::SetEnvType(int envType) { envType_ = envType; }
+void InterfaceMember::SetEnvType(int envType) {
+  envType_ = envType;
+  NoteMemberChange();
+}
 
 int InterfaceMember::GetClassType() { return classType_; }
 
 void InterfaceMember::SetClassType(int classType) {
+  NoteMemberChange();
   classType_ = classType;
   delete internalInstance_;
   internalInstance_ = nullptr;
@@ -64,6 +71,7 @@ void InterfaceMember::SetClassType(int classType) {
     return;
   }
   internalInstance_ = CreateInstanceFromClassType(classType, group);
+  NoteMemberChange();
 }
 
 char* InterfaceMember::GetName() { return name_; }

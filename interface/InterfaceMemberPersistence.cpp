@@ -7,6 +7,7 @@
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
 #include "core/NameField.h"
+#include "interface/MemberChanges.h"
 #include "interfacecreation/IItemChannel.h"
 #include "interfacecreation/InterfaceMember.h"
 #include "interfacecreation/MemberInstance.h"
@@ -27,27 +28,29 @@ IItemChannel* AsChannelMember(int classType, MemberInstance* instance) {
 
 void InterfaceMember::SaveItemSig(ZelFileSaver* saver) {
   if (saver == nullptr) return;
-  saver->SaveTaggedBool("IIPM", isMemberPrivate_);
-  saver->SaveTaggedInt32("IIIT", itemType_);
-  saver->SaveTaggedInt32("IIET", envType_);
-  saver->SaveTaggedInt32("IICT", classType_);
-  saver->SaveTaggedBlock("IIIN", name_, kStoredNameSize);
-  saver->SaveTag("IIIS");
+  saver->SaveTaggedBool(StreamTag("IIPM"), isMemberPrivate_);
+  saver->SaveTaggedInt32(StreamTag("IIIT"), itemType_);
+  saver->SaveTaggedInt32(StreamTag("IIET"), envType_);
+  saver->SaveTaggedInt32(StreamTag("IICT"), classType_);
+  saver->SaveTaggedBlock(StreamTag("IIIN"), name_, kStoredNameSize);
+  saver->SaveTag(StreamTag("IIIS"));
   if (internalInstance_ != nullptr) internalInstance_->SaveSignature(saver);
 }
 
 void InterfaceMember::LoadItemSig(ZelFileLoader* loader,
                                   Zel_ChannelGroup* group) {
   if (loader == nullptr) return;
-  loader->ReadTaggedBool("IIPM", &isMemberPrivate_);
-  loader->ReadTaggedInt32("IIIT", &itemType_);
-  loader->ReadTaggedInt32("IIET", &envType_);
-  loader->ReadTaggedInt32("IICT", &classType_);
-  loader->ReadTaggedText("IIIN", name_, kStoredNameSize);
+  NoteMemberChange();
+  loader->ReadTaggedBool(StreamTag("IIPM"), &isMemberPrivate_);
+  loader->ReadTaggedInt32(StreamTag("IIIT"), &itemType_);
+  loader->ReadTaggedInt32(StreamTag("IIET"), &envType_);
+  loader->ReadTaggedInt32(StreamTag("IICT"), &classType_);
+  loader->ReadTaggedText(StreamTag("IIIN"), name_, kStoredNameSize);
   // A member that already had an internal instance would otherwise lose it.
   delete internalInstance_;
   internalInstance_ = CreateInstanceFromClassType(classType_, group);
-  if (loader->GetInfoIfTag("IIIS") && internalInstance_ != nullptr) {
+  NoteMemberChange();
+  if (loader->GetInfoIfTag(StreamTag("IIIS")) && internalInstance_ != nullptr) {
     internalInstance_->LoadSignature(loader, group);
   }
 }

@@ -9,9 +9,11 @@
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
 #include "core/CombinationDirectory.h"
+#include "core/Prefetch.h"
 #include "core/SignatureList.h"
 #include "core/StreamLists.h"
 #include "interface/InterfaceImpl.h"
+#include "interface/MemberChanges.h"
 #include "interfacecreation/IItemChannel.h"
 #include "interfacecreation/IItemValue.h"
 #include "interfacecreation/InstanceInfo.h"
@@ -98,10 +100,10 @@ int InterfaceImpl::SavedEntryCount(InstanceInfo* info) {
 
 void InterfaceImpl::SaveInterface(ZelFileSaver* saver) {
   if (saver == nullptr) return;
-  saver->SaveTaggedGuid("INID", guid_);
-  saver->SaveTaggedBool("INPI", isPrivate_);
-  saver->SaveTaggedBlock("ININ", name_, sizeof(name_));
-  saver->SaveTaggedInt32("INIC", members_.GetItemCount());
+  saver->SaveTaggedGuid(StreamTag("INID"), guid_);
+  saver->SaveTaggedBool(StreamTag("INPI"), isPrivate_);
+  saver->SaveTaggedBlock(StreamTag("ININ"), name_, sizeof(name_));
+  saver->SaveTaggedInt32(StreamTag("INIC"), members_.GetItemCount());
   SaveListEntries<InterfaceMember>(saver, members_, "INIT", "INNO",
                                    [saver](InterfaceMember* member) {
                                      member->SaveItemSig(saver);
@@ -117,7 +119,7 @@ void InterfaceImpl::LoadInterface(ZelFileLoader* loader,
   // Without a stored GUID there is nothing to collide with: the fresh GUID
   // of the constructor stays. An interface a combination holds keeps its
   // GUID: the combination finds its positions by it.
-  if (loader->ReadTaggedGuid("INID", &storedGuid)) {
+  if (loader->ReadTaggedGuid(StreamTag("INID"), &storedGuid)) {
     if (CombinationDirectory::IsHeld(this)) {
       globalEngine->errorMessage(
           "Interface held by a combination keeps its GUID");
@@ -136,8 +138,8 @@ void InterfaceImpl::LoadInterface(ZelFileLoader* loader,
       }
     }
   }
-  loader->ReadTaggedBool("INPI", &isPrivate_);
-  loader->ReadTaggedText("ININ", name_, sizeof(name_));
+  loader->ReadTaggedBool(StreamTag("INPI"), &isPrivate_);
+  loader->ReadTaggedText(StreamTag("ININ"), name_, sizeof(name_));
   if (clash != nullptr) {
     globalEngine->errorMessage("Interface name to load new", name_);
   }
@@ -145,7 +147,7 @@ void InterfaceImpl::LoadInterface(ZelFileLoader* loader,
   int count = 0;
   ReadEntryCount(loader, "INIC", &count);
   for (int i = 0; i < count; ++i) {
-    if (loader->GetInfoIfTag("INIT")) {
+    if (loader->GetInfoIfTag(StreamTag("INIT"))) {
       if (GetMember(i) != nullptr) {
         // Instances, caches and links rely on the member in the slot: the
         // stored one is read into a member of no interface and dropped.
@@ -160,10 +162,11 @@ void InterfaceImpl::LoadInterface(ZelFileLoader* loader,
       member->SetInterfacePointer(this);
       member->SetMemberIndexNr(i);
       members_.SetItem(member.get(), i);
+      NoteMemberChange();
       InterfaceMember* loaded = member.release();
       loaded->LoadItemSig(loader, group);
       loaded->LoadItemData(loader, group);
-    } else if (loader->GetInfoIfTag("INNO")) {
+    } else if (loader->GetInfoIfTag(StreamTag("INNO"))) {
       // An empty stored slot leaves a member already there in place.
     } else {
       // Nothing was consumed, so every further slot would meet the same
@@ -177,15 +180,15 @@ void InterfaceImpl::SaveInterfaceSignature(ZelFileSaver* saver,
                                            bool skipFunctions) {
   if (saver == nullptr) return;
   const int count = members_.GetItemCount();
-  saver->SaveTaggedInt32("INIC", count);
+  saver->SaveTaggedInt32(StreamTag("INIC"), count);
   for (int i = 0; i < count; ++i) {
     InterfaceMember* member = GetMember(i);
     if (member == nullptr) {
-      saver->SaveTag("INNO");
+      saver->SaveTag(StreamTag("INNO"));
     } else if (skipFunctions && member->GetClassType() == kClassTypeFunction) {
-      saver->SaveTag("SKIP");
+      saver->SaveTag(StreamTag("SKIP"));
     } else {
-      saver->SaveTag("INIT");
+      saver->SaveTag(StreamTag("INIT"));
       member->SaveItemSig(saver);
     }
   }
@@ -198,13 +201,13 @@ Zel_List* InterfaceImpl::LoadInterfaceSignature(ZelFileLoader* loader,
   int count = 0;
   ReadEntryCount(loader, "INIC", &count);
   for (int i = 0; i < count; ++i) {
-    if (loader->GetInfoIfTag("SKIP")) {
+    if (loader->GetInfoIfTag(StreamTag("SKIP"))) {
       signature->SetItem(nullptr, i);
-    } else if (loader->GetInfoIfTag("INIT")) {
+    } else if (loader->GetInfoIfTag(StreamTag("INIT"))) {
       auto member = std::make_unique<InterfaceMember>();
       signature->SetItem(member.get(), i);
       member.release()->LoadItemSig(loader, group);
-    } else if (loader->GetInfoIfTag("INNO")) {
+    } else if (loader->GetInfoIfTag(StreamTag("INNO"))) {
       signature->SetItem(nullptr, i);
     } else {
       // Nothing was consumed, so every further slot would meet the same
@@ -236,11 +239,11 @@ void InterfaceImpl::LoadInterfaceChannelData(ZelFileLoader* loader,
                                              Zel_ChannelGroup* group) {
   if (loader == nullptr) return;
   for (int i = 0; i < members_.GetItemCount(); ++i) {
-    if (loader->GetInfoIfTag("INIT")) {
+    if (loader->GetInfoIfTag(StreamTag("INIT"))) {
       InterfaceMember* member = GetMember(i);
       if (member != nullptr) member->LoadChannelData(loader, group);
     } else {
-      loader->GetInfoIfTag("INNO");
+      loader->GetInfoIfTag(StreamTag("INNO"));
     }
   }
 }
@@ -249,15 +252,22 @@ void InterfaceImpl::SaveInstance(ZelFileSaver* saver, int interfaceInstanceNr,
                                  bool skipFunctions) {
   InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
   if (saver == nullptr || info == nullptr) return;
+  // The owned objects are read in turn below; asking for all of them first
+  // (the record's two lists side by side) lets those reads overlap.
+  for (int m = 0; m < info->memberInstances.GetItemCount(); ++m) {
+    if (GetOwnershipCode(*info, m) == kOwnershipOwned) {
+      Prefetch(info->memberInstances.GetItem(m));
+    }
+  }
   for (int m = 0; m < SavedEntryCount(info); ++m) {
     if (!OwnsObject(info, m)) {
-      saver->SaveTag("IFNS");
+      saver->SaveTag(StreamTag("IFNS"));
     } else if (skipFunctions && GetMemberNrType(m) == kClassTypeFunction) {
-      saver->SaveTag("SKIP");
+      saver->SaveTag(StreamTag("SKIP"));
     } else {
-      saver->SaveTag("IFSI");
+      saver->SaveTag(StreamTag("IFSI"));
       RecordObject(info, m)->SaveData(saver);
-      saver->SaveTag("ENDL");
+      saver->SaveTag(StreamTag("ENDL"));
     }
   }
 }
@@ -270,9 +280,9 @@ bool InterfaceImpl::LoadInstance(ZelFileLoader* loader, int interfaceInstanceNr,
   if (signature == nullptr) {
     // The typed layout: each stored value names its class type.
     for (int m = 0; m < SavedEntryCount(info); ++m) {
-      if (loader->GetInfoIfTag("IFSI")) {
+      if (loader->GetInfoIfTag(StreamTag("IFSI"))) {
         globalEngine->traceMessage("FOUND IFSI");
-        if (!loader->GetInfoIfTag("INCT")) {
+        if (!loader->GetInfoIfTag(StreamTag("INCT"))) {
           globalEngine->traceMessage("EMPTY");
           continue;
         }
@@ -294,8 +304,8 @@ bool InterfaceImpl::LoadInstance(ZelFileLoader* loader, int interfaceInstanceNr,
             globalEngine->traceMessage("loading GetValue", value->GetValue());
           }
         }
-        loader->GetInfoIfTag("ENDL");
-      } else if (!loader->GetInfoIfTag("IFNS")) {
+        loader->GetInfoIfTag(StreamTag("ENDL"));
+      } else if (!loader->GetInfoIfTag(StreamTag("IFNS"))) {
         break;  // nothing consumed: every further entry would stop here too
       }
     }
@@ -308,8 +318,8 @@ bool InterfaceImpl::LoadInstance(ZelFileLoader* loader, int interfaceInstanceNr,
   const int count = signature->GetItemCount() != 0 ? signature->GetItemCount()
                                                    : SavedEntryCount(info);
   for (int m = 0; m < count; ++m) {
-    if (loader->GetInfoIfTag("SKIP")) continue;
-    if (loader->GetInfoIfTag("IFSI")) {
+    if (loader->GetInfoIfTag(StreamTag("SKIP"))) continue;
+    if (loader->GetInfoIfTag(StreamTag("IFSI"))) {
       InterfaceMember* stored = SignatureEntry(signature, m);
       if (StoredValueFits(stored, GetMember(m), name_)) {
         MemberInstance* object = RecordObject(info, m);
@@ -321,8 +331,8 @@ bool InterfaceImpl::LoadInstance(ZelFileLoader* loader, int interfaceInstanceNr,
         MemberInstance* discard = stored->GetInternalInstance();
         if (discard != nullptr) discard->LoadData(loader, group);
       }
-      loader->GetInfoIfTag("ENDL");
-    } else if (!loader->GetInfoIfTag("IFNS")) {
+      loader->GetInfoIfTag(StreamTag("ENDL"));
+    } else if (!loader->GetInfoIfTag(StreamTag("IFNS"))) {
       break;  // nothing consumed: every further entry would stop here too
     }
   }
@@ -333,18 +343,25 @@ void InterfaceImpl::SaveInstanceChannelData(ZelFileSaver* saver,
                                             int interfaceInstanceNr) {
   InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
   if (saver == nullptr || info == nullptr) return;
+  const int32_t* classTypes = ClassTypes();
   for (int m = 0; m < SavedEntryCount(info); ++m) {
     if (!OwnsObject(info, m)) {
-      saver->SaveTag("IFNS");
+      saver->SaveTag(StreamTag("IFNS"));
       continue;
     }
-    saver->SaveTag("IFSI");
-    IItemChannel* channel = AsChannel(RecordObject(info, m));
-    if (GetMemberNrType(m) == kClassTypeChannel && channel != nullptr) {
-      saver->SaveTag("CHAC");
+    saver->SaveTag(StreamTag("IFSI"));
+    // Only a channel member's object is asked whether it is a channel.
+    IItemChannel* channel =
+        m < GetMemberCount() && classTypes[m] == kClassTypeChannel
+            ? AsChannel(RecordObject(info, m))
+            : nullptr;
+    if (channel != nullptr) {
+      saver->SaveTag(StreamTag("CHAC"));
       channel->SaveChannelData(saver);
+      // What the channel's save ran may have changed members.
+      classTypes = ClassTypes();
     } else {
-      saver->SaveTag("OCHA");
+      saver->SaveTag(StreamTag("OCHA"));
     }
   }
 }
@@ -358,8 +375,8 @@ bool InterfaceImpl::LoadInstanceChannelData(ZelFileLoader* loader,
 
   if (signature == nullptr) {
     for (int m = 0; m < SavedEntryCount(info); ++m) {
-      if (loader->GetInfoIfTag("IFSI")) {
-        if (!loader->GetInfoIfTag("INCT")) continue;
+      if (loader->GetInfoIfTag(StreamTag("IFSI"))) {
+        if (!loader->GetInfoIfTag(StreamTag("INCT"))) continue;
         int32_t storedClassType = -1;
         if (!loader->ReadInt32(&storedClassType)) continue;
         InterfaceMember* present = GetMember(m);
@@ -370,8 +387,8 @@ bool InterfaceImpl::LoadInstanceChannelData(ZelFileLoader* loader,
         if (storedClassType == kClassTypeChannel && channel != nullptr) {
           channel->LoadChannelData(loader, group);
         }
-        loader->GetInfoIfTag("ENDL");
-      } else if (!loader->GetInfoIfTag("IFNS")) {
+        loader->GetInfoIfTag(StreamTag("ENDL"));
+      } else if (!loader->GetInfoIfTag(StreamTag("IFNS"))) {
         break;
       }
     }
@@ -384,9 +401,9 @@ bool InterfaceImpl::LoadInstanceChannelData(ZelFileLoader* loader,
   const int count = signature->GetItemCount() != 0 ? signature->GetItemCount()
                                                    : SavedEntryCount(info);
   for (int m = 0; m < count; ++m) {
-    if (loader->GetInfoIfTag("IFSI")) {
-      if (!loader->GetInfoIfTag("CHAC")) {
-        loader->GetInfoIfTag("OCHA");
+    if (loader->GetInfoIfTag(StreamTag("IFSI"))) {
+      if (!loader->GetInfoIfTag(StreamTag("CHAC"))) {
+        loader->GetInfoIfTag(StreamTag("OCHA"));
         continue;
       }
       InterfaceMember* stored = SignatureEntry(signature, m);
@@ -402,7 +419,7 @@ bool InterfaceImpl::LoadInstanceChannelData(ZelFileLoader* loader,
         IItemChannel* discard = AsChannel(stored->GetInternalInstance());
         if (discard != nullptr) discard->LoadChannelData(loader, group);
       }
-    } else if (!loader->GetInfoIfTag("IFNS")) {
+    } else if (!loader->GetInfoIfTag(StreamTag("IFNS"))) {
       break;
     }
   }

@@ -170,7 +170,7 @@ MemberInstance* IItemChannel::Clone() {
 void IItemChannel::SaveData(ZelFileSaver* saver) {
   MemberInstance::SaveData(saver);
   if (saver == nullptr) return;
-  saver->SaveRawDataOrTaggedBlock("IIIT", &channelTypeGuid_,
+  saver->SaveRawDataOrTaggedBlock(StreamTag("IIIT"), &channelTypeGuid_,
                                   sizeof(channelTypeGuid_));
 }
 
@@ -183,8 +183,8 @@ void IItemChannel::LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) {
   // raw GUID whose first bytes spell the tag still reads as a GUID (one that
   // spells the tag and that size is saved in the tagged form). A cut type
   // GUID leaves the channel as it is.
-  if (loader->IsTaggedBlockNext("IIIT", sizeof(typeGuid))) {
-    loader->ReadTaggedGuid("IIIT", &typeGuid);
+  if (loader->IsTaggedBlockNext(StreamTag("IIIT"), sizeof(typeGuid))) {
+    loader->ReadTaggedGuid(StreamTag("IIIT"), &typeGuid);
   } else if (!loader->ReadRawData(&typeGuid, sizeof(typeGuid))) {
     return;
   }
@@ -196,13 +196,14 @@ void IItemChannel::LoadSignature(ZelFileLoader* loader,
   MemberInstance::LoadSignature(loader, group);
   if (loader == nullptr) return;
   GUID typeGuid = {};
-  if (loader->ReadTaggedGuid("IIIT", &typeGuid)) SetChannelType(typeGuid, -1);
+  if (loader->ReadTaggedGuid(StreamTag("IIIT"), &typeGuid))
+    SetChannelType(typeGuid, -1);
 }
 
 void IItemChannel::SaveSignature(ZelFileSaver* saver) {
   MemberInstance::SaveSignature(saver);
   if (saver == nullptr) return;
-  saver->SaveTaggedGuid("IIIT", channelTypeGuid_);
+  saver->SaveTaggedGuid(StreamTag("IIIT"), channelTypeGuid_);
 }
 
 bool IItemChannel::IsSameType(MemberInstance* other) {
@@ -217,13 +218,13 @@ void IItemChannel::SaveChannelData(ZelFileSaver* saver) {
     // Saving the channel inside its own save would never end; the marker
     // keeps the stream readable.
     ReportInUse(kInUseSave);
-    saver->SaveTag("SKDA");
+    saver->SaveTag(StreamTag("SKDA"));
     return;
   }
   InUse inUse(&inUse_);
   channel_->RemoveChildren();
   if (channel_->GetChannelType().typeGuid == kSkipDataChannelTypeGuid) {
-    saver->SaveTag("SKDA");
+    saver->SaveTag(StreamTag("SKDA"));
     return;
   }
   const char* fileName = saver->GetSaveingFileName();
@@ -239,7 +240,7 @@ void IItemChannel::SaveChannelData(ZelFileSaver* saver) {
   const uint32_t size = written > 0 ? static_cast<uint32_t>(written) : 0u;
   char* bytes = memory.GetBuffer();
   ScrambleChannelData(bytes, size);
-  saver->SaveTag("SAPR");
+  saver->SaveTag(StreamTag("SAPR"));
   saver->SaveBlockSize(sizeof(size));
   saver->SaveDataToFile(&size, sizeof(size));
   saver->SaveBlockSize(size);
@@ -256,14 +257,14 @@ void IItemChannel::LoadChannelData(ZelFileLoader* loader,
   // A member in use, or a load out of budget, only passes over what tells
   // its own length.
   const bool passOver = inUse || LoadBudget::Exhausted();
-  if (loader->GetInfoIfTag("SKDA")) return;
+  if (loader->GetInfoIfTag(StreamTag("SKDA"))) return;
   InUse mark(&inUse_);
-  if (loader->GetInfoIfTag("SKIC") && !passOver &&
+  if (loader->GetInfoIfTag(StreamTag("SKIC")) && !passOver &&
       channel_->GetChannelType().typeGuid == kSkipMarkerChannelTypeGuid) {
     static_cast<Zel_SkipMarkerChannel*>(channel_)->OnSkipMarker(nullptr);
     return;
   }
-  if (!loader->GetInfoIfTag("SAPR")) {
+  if (!loader->GetInfoIfTag(StreamTag("SAPR"))) {
     // The plain form's length is known only to the channel: it cannot be
     // passed over.
     if (!passOver) channel_->LoadChannel(*loader, group);

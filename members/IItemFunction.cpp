@@ -53,7 +53,7 @@ void CopyTerminated(char* field, size_t fieldSize, const char* text) {
 }
 
 // A name block: the text up to its terminator, then zeros.
-void SaveNameBlock(ZelFileSaver* saver, const char* tag, const char* name,
+void SaveNameBlock(ZelFileSaver* saver, StreamTag tag, const char* name,
                    size_t blockSize) {
   char block[kNameBlockSize + 1];
   CopyTerminated(block, blockSize + 1, name);
@@ -62,7 +62,7 @@ void SaveNameBlock(ZelFileSaver* saver, const char* tag, const char* name,
 
 // Reads a tagged name block into a field; the text always ends inside the
 // field and the field keeps its old text when the tag is absent.
-void LoadNameBlock(ZelFileLoader* loader, const char* tag, char* field,
+void LoadNameBlock(ZelFileLoader* loader, StreamTag tag, char* field,
                    size_t fieldSize) {
   loader->ReadTaggedText(tag, field, fieldSize);
 }
@@ -109,18 +109,18 @@ MemberInstance* IItemFunction::Clone() {
 void IItemFunction::SaveData(ZelFileSaver* saver) {
   MemberInstance::SaveData(saver);
   if (saver == nullptr) return;
-  saver->SaveTaggedGuid("IIIT", functionGuid_);
+  saver->SaveTaggedGuid(StreamTag("IIIT"), functionGuid_);
   SaveNameBlock(saver, "IIPC", poolName_, kNameBlockSize);
   SaveNameBlock(saver, "IIPN", publicName_, kNameBlockSize);
   const int count = GetParameterCount();
-  saver->SaveTaggedInt32("IIPC", count);
+  saver->SaveTaggedInt32(StreamTag("IIPC"), count);
   for (int i = 0; i < count; ++i) {
     FunctionParameter* parameter = GetParameter(i);
     if (parameter == nullptr) {
-      saver->SaveTag("IINI");
+      saver->SaveTag(StreamTag("IINI"));
       continue;
     }
-    saver->SaveTaggedGuid("IIPT", parameter->typeGuid);
+    saver->SaveTaggedGuid(StreamTag("IIPT"), parameter->typeGuid);
     SaveNameBlock(saver, "IIPN", parameter->name, kParameterNameBlockSize);
   }
 }
@@ -128,8 +128,8 @@ void IItemFunction::SaveData(ZelFileSaver* saver) {
 void IItemFunction::LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) {
   MemberInstance::LoadData(loader, group);
   if (loader == nullptr) return;
-  loader->ReadTaggedGuid("IIIT", &functionGuid_);
-  if (loader->GetInfoIfTag("IIFU")) {
+  loader->ReadTaggedGuid(StreamTag("IIIT"), &functionGuid_);
+  if (loader->GetInfoIfTag(StreamTag("IIFU"))) {
     unsigned char flag[8] = {};
     if (loader->CopyTagDataToPointer(flag, sizeof(flag)) >= 1) {
       overloaded_ = flag[0] != 0;
@@ -143,14 +143,14 @@ void IItemFunction::LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) {
   int count = 0;
   ReadEntryCount(loader, "IIPC", &count);
   for (int i = 0; i < count; ++i) {
-    if (loader->GetInfoIfTag("IIPT")) {
+    if (loader->GetInfoIfTag(StreamTag("IIPT"))) {
       GUID type = {};
       loader->ReadGuid(&type);
       char name[sizeof(FunctionParameter::name)] = {};
       LoadNameBlock(loader, "IIPN", name, sizeof(name));
       SetParameter(name, type, i);
     } else {
-      loader->GetInfoIfTag("IINI");
+      loader->GetInfoIfTag(StreamTag("IINI"));
     }
   }
 }
@@ -159,13 +159,13 @@ void IItemFunction::LoadSignature(ZelFileLoader* loader,
                                   Zel_ChannelGroup* group) {
   MemberInstance::LoadSignature(loader, group);
   if (loader == nullptr) return;
-  loader->ReadTaggedGuid("IIIT", &functionGuid_);
+  loader->ReadTaggedGuid(StreamTag("IIIT"), &functionGuid_);
 }
 
 void IItemFunction::SaveSignature(ZelFileSaver* saver) {
   MemberInstance::SaveSignature(saver);
   if (saver == nullptr) return;
-  saver->SaveTaggedGuid("IIIT", functionGuid_);
+  saver->SaveTaggedGuid(StreamTag("IIIT"), functionGuid_);
 }
 
 bool IItemFunction::IsSameType(MemberInstance* other) {

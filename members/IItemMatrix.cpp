@@ -25,13 +25,13 @@ MemberInstance* IItemMatrix::Clone() {
 void IItemMatrix::SaveData(ZelFileSaver* saver) {
   MemberInstance::SaveData(saver);
   if (saver == nullptr) return;
-  saver->SaveTaggedBlock("IIMA", &matrix_, sizeof(matrix_));
+  saver->SaveTaggedBlock(StreamTag("IIMA"), &matrix_, sizeof(matrix_));
 }
 
 void IItemMatrix::LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) {
   MemberInstance::LoadData(loader, group);
   if (loader == nullptr) return;
-  loader->ReadTaggedBlock("IIMA", &matrix_, sizeof(matrix_));
+  loader->ReadTaggedBlock(StreamTag("IIMA"), &matrix_, sizeof(matrix_));
 }
 
 MatrixValue IItemMatrix::GetMatrix() { return matrix_; }

@@ -20,13 +20,13 @@ MemberInstance* IItemValue::Clone() {
 void IItemValue::SaveData(ZelFileSaver* saver) {
   MemberInstance::SaveData(saver);
   if (saver == nullptr) return;
-  saver->SaveTaggedBlock("IIVE", &value_, sizeof(value_));
+  saver->SaveTaggedBlock(StreamTag("IIVE"), &value_, sizeof(value_));
 }
 
 void IItemValue::LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) {
   MemberInstance::LoadData(loader, group);
   if (loader == nullptr) return;
-  loader->ReadTaggedBlock("IIVE", &value_, sizeof(value_));
+  loader->ReadTaggedBlock(StreamTag("IIVE"), &value_, sizeof(value_));
 }
 
 float IItemValue::GetValue() { return value_; }

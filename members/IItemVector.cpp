@@ -20,7 +20,7 @@ MemberInstance* IItemVector::Clone() {
 void IItemVector::SaveData(ZelFileSaver* saver) {
   MemberInstance::SaveData(saver);
   if (saver == nullptr) return;
-  saver->SaveRawDataOrTaggedBlock("IIVE", &vector_, sizeof(vector_));
+  saver->SaveRawDataOrTaggedBlock(StreamTag("IIVE"), &vector_, sizeof(vector_));
 }
 
 void IItemVector::LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) {
@@ -30,8 +30,8 @@ void IItemVector::LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) {
   // Only the tag with a 12-byte block counts as the tagged form, so that a
   // raw x whose bytes spell the tag still reads as a number. A value whose
   // raw bytes are the tag and that size is saved in the tagged form.
-  if (loader->IsTaggedBlockNext("IIVE", sizeof(vector_))) {
-    loader->ReadTaggedBlock("IIVE", &vector_, sizeof(vector_));
+  if (loader->IsTaggedBlockNext(StreamTag("IIVE"), sizeof(vector_))) {
+    loader->ReadTaggedBlock(StreamTag("IIVE"), &vector_, sizeof(vector_));
     return;
   }
   VectorValue stored;

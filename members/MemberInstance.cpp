@@ -11,11 +11,11 @@ namespace {
 // signature operations use these directly so that a kind's own SaveData or
 // LoadData is never reached through the base's signature operations.
 void SaveOverloadedBlock(ZelFileSaver* saver, bool overloaded) {
-  if (saver != nullptr) saver->SaveTaggedBool("IIOM", overloaded);
+  if (saver != nullptr) saver->SaveTaggedBool(StreamTag("IIOM"), overloaded);
 }
 
 void LoadOverloadedBlock(ZelFileLoader* loader, bool* overloaded) {
-  if (loader != nullptr) loader->ReadTaggedBool("IIOM", overloaded);
+  if (loader != nullptr) loader->ReadTaggedBool(StreamTag("IIOM"), overloaded);
 }
 
 }  // namespace

@@ -42,6 +42,11 @@ class INTERFACECREATION_API InterfaceCacheLink final {
   void ReleaseFromInterface();
 
  private:
+  // GetClassMemberInstance beyond a cached value: attaching, the member's
+  // own value, a lookup the long way.
+  MemberInstance* GetUncached(int classType, ClassInstance* classInstance,
+                              InterfaceDef* def, int memberNr);
+
   InterfaceMemberCacheManager* cacheManager_;
   int memberIndex_;
   int index_;

@@ -27,6 +27,11 @@ class INTERFACECREATION_API InterfaceMemberCacheManager {
   // The member's value object for the class instance, from the cache or
   // found the long way and cached; null when there is none.
   MemberInstance* GetItem(int classType, int instanceNr);
+  // What the cache holds for the class instance, or null: GetItem's first
+  // step, inline.
+  MemberInstance* GetCachedItem(int instanceNr) const {
+    return static_cast<MemberInstance*>(items_.GetItem(instanceNr));
+  }
   // The same lookup through the registry and the combination, uncached.
   MemberInstance* GetItemTheLongWay(int classType, int instanceNr);
   // The member's own value object when its class type is `classType`.

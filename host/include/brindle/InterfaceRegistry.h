@@ -17,7 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -176,7 +176,21 @@ class BRINDLE_API InterfaceRegistry final {
   std::vector<InterfaceCombination*> combinations_;
   std::unordered_map<InterfaceCombination*, int> combinationIds_;
   GuidIndex combinationIndex_;
-  std::deque<ClassInstanceEntry> classInstances_;
+  // The class instances' entries by number, in blocks of kEntriesPerBlock
+  // that never move (callers keep pointers to entries); a number finds its
+  // entry by a shift and a mask.
+  static constexpr int kEntryBlockBits = 10;
+  static constexpr size_t kEntriesPerBlock = size_t{1} << kEntryBlockBits;
+  ClassInstanceEntry* EntryOf(int instanceNr) {
+    if (instanceNr < 0 ||
+        static_cast<size_t>(instanceNr) >= classInstanceCount_) {
+      return nullptr;
+    }
+    const size_t nr = static_cast<size_t>(instanceNr);
+    return &entryBlocks_[nr >> kEntryBlockBits][nr & (kEntriesPerBlock - 1)];
+  }
+  std::vector<std::unique_ptr<ClassInstanceEntry[]>> entryBlocks_;
+  size_t classInstanceCount_ = 0;
   int registeredClassInstances_ = 0;
 
   int callCounts_[kOperationCount] = {};

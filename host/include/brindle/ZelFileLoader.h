@@ -6,12 +6,14 @@
 #define BRINDLE_ZELFILELOADER_H_
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "brindle/BrindleExport.h"
 #include "brindle/Platform.h"
+#include "brindle/StreamTag.h"
 
 class BRINDLE_API ZelFileLoader {
  public:
@@ -121,6 +123,68 @@ class BRINDLE_API ZelFileLoader {
   // scrambled block is read that way without a copy).
   char* PeekBlockData(uint64_t* size);
 
+  // The same tag test and tagged reads with the tag as a StreamTag: the tag
+  // is compared as one 4-byte word, and a block that lies whole in the
+  // buffer is read right here; anything else goes through the reads above,
+  // with the same results.
+  bool GetInfoIfTag(StreamTag tag) {
+    ++tagTestCount_;
+    if (size_ - position_ < kTagBytes ||
+        std::memcmp(data_ + position_, tag.bytes, kTagBytes) != 0) {
+      return false;
+    }
+    position_ += kTagBytes;
+    return true;
+  }
+  bool ReadTaggedBlock(StreamTag tag, void* field, uint64_t size) {
+    return GetInfoIfTag(tag) && ReadWholeBlock(field, size);
+  }
+  bool ReadTaggedInt32(StreamTag tag, int32_t* value) {
+    return GetInfoIfTag(tag) && ReadWholeBlock(value, sizeof(int32_t));
+  }
+  bool ReadTaggedGuid(StreamTag tag, GUID* guid) {
+    return GetInfoIfTag(tag) && ReadWholeBlock(guid, sizeof(GUID));
+  }
+  bool ReadTaggedBool(StreamTag tag, bool* value) {
+    if (!GetInfoIfTag(tag)) return false;
+    if (value == nullptr) return ReadBool(value);
+    // The byte keeps the flag when the block holds none.
+    unsigned char byte = *value ? 1 : 0;
+    if (!ReadWholeBlock(&byte, 1)) return false;
+    *value = byte != 0;
+    return true;
+  }
+  bool ReadTaggedText(StreamTag tag, char* field, uint64_t fieldSize) {
+    if (!GetInfoIfTag(tag)) return false;
+    if (field == nullptr || fieldSize == 0) return ReadText(field, fieldSize);
+    if (!ReadWholeBlock(field, fieldSize)) return false;
+    if (std::memchr(field, 0, static_cast<size_t>(fieldSize)) == nullptr) {
+      field[fieldSize - 1] = '\0';
+    }
+    return true;
+  }
+  CountRead ReadTaggedCount(StreamTag tag, int32_t* count);
+  bool IsTaggedBlockNext(StreamTag tag, uint64_t size) const {
+    if (size_ - position_ < kTagBytes + kBlockSizeBytes ||
+        std::memcmp(data_ + position_, tag.bytes, kTagBytes) != 0) {
+      return false;
+    }
+    const uint64_t stored = LoadLittleEndian64(data_ + position_ + kTagBytes);
+    return stored == size &&
+           size <= size_ - position_ - kTagBytes - kBlockSizeBytes;
+  }
+  // ReadRawData, inline.
+  bool ReadRawBytes(void* dest, uint64_t size) {
+    if (size > size_ - position_ || dest == nullptr) {
+      return ReadRawData(dest, size);
+    }
+    if (size > 0) {
+      std::memcpy(dest, data_ + position_, static_cast<size_t>(size));
+    }
+    position_ += size;
+    return true;
+  }
+
   uint64_t GetRemainingBytes() const { return size_ - position_; }
   uint64_t GetBufferPosition() const { return position_; }
   uint64_t GetBufferLength() const { return size_; }
@@ -130,7 +194,36 @@ class BRINDLE_API ZelFileLoader {
   char* GetBuffer();
 
  private:
+  static constexpr uint64_t kTagBytes = 4;
+  static constexpr uint64_t kBlockSizeBytes = 8;
+
+  static uint64_t LoadLittleEndian64(const char* bytes) {
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) {
+      value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+    }
+    return value;
+  }
+  // ReadBlock into a field, inline when the block lies whole in the buffer.
+  bool ReadWholeBlock(void* field, uint64_t size) {
+    if (field != nullptr && size_ - position_ >= kBlockSizeBytes) {
+      const uint64_t stored = LoadLittleEndian64(data_ + position_);
+      if (stored <= size_ - position_ - kBlockSizeBytes) {
+        const uint64_t copied = stored < size ? stored : size;
+        if (copied > 0) {
+          std::memcpy(field, data_ + position_ + kBlockSizeBytes,
+                      static_cast<size_t>(copied));
+        }
+        position_ += kBlockSizeBytes + stored;
+        return true;
+      }
+    }
+    return ReadBlock(field, size);
+  }
   void Reset();
+
+  // Every tag test of every loader (GetTagTestCount).
+  static uint64_t tagTestCount_;
 
   char* data_ = nullptr;
   uint64_t size_ = 0;

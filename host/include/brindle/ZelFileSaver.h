@@ -27,11 +27,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "brindle/BrindleExport.h"
 #include "brindle/Platform.h"
+#include "brindle/StreamTag.h"
 
 class BRINDLE_API ZelFileSaver final {
  public:
@@ -91,11 +93,81 @@ class BRINDLE_API ZelFileSaver final {
   int SaveRawDataOrTaggedBlock(const char* tag, const void* data,
                                uint64_t size);
 
+  // The same writes with the tag as a StreamTag, and raw bytes. In memory
+  // mode, a write that fits in the room the buffer already has is made
+  // right here; any other goes through Write, which grows the buffer.
+  int SaveTag(StreamTag tag) {
+    if (char* at = Room(kTagBytes, 0)) {
+      std::memcpy(at, tag.bytes, kTagBytes);
+      return Wrote(kTagBytes);
+    }
+    return Write(tag.bytes, kTagBytes);
+  }
+  int SaveBytes(const void* data, uint64_t size) {
+    char* at = Room(0, size);
+    if (at == nullptr || data == nullptr) return Write(data, size);
+    if (size > 0) std::memcpy(at, data, static_cast<size_t>(size));
+    return Wrote(size);
+  }
+  int SaveTaggedBlock(StreamTag tag, const void* data, uint64_t size) {
+    char* at = Room(kTagAndSizeBytes, size);
+    if (at == nullptr || (data == nullptr && size > 0)) {
+      return SaveTaggedBlockSlowly(tag, data, size);
+    }
+    std::memcpy(at, tag.bytes, kTagBytes);
+    StoreLittleEndian64(at + kTagBytes, size);
+    if (size > 0) {
+      std::memcpy(at + kTagAndSizeBytes, data, static_cast<size_t>(size));
+    }
+    return Wrote(kTagAndSizeBytes + size);
+  }
+  int SaveTaggedInt32(StreamTag tag, int32_t value) {
+    return SaveTaggedBlock(tag, &value, sizeof(value));
+  }
+  int SaveTaggedBool(StreamTag tag, bool value) {
+    const unsigned char byte = value ? 1 : 0;
+    return SaveTaggedBlock(tag, &byte, 1);
+  }
+  int SaveTaggedGuid(StreamTag tag, const GUID& guid) {
+    return SaveTaggedBlock(tag, &guid, sizeof(guid));
+  }
+  int SaveRawDataOrTaggedBlock(StreamTag tag, const void* data, uint64_t size) {
+    if (data != nullptr && size >= kTagAndSizeBytes) {
+      char tagged[kTagAndSizeBytes];
+      std::memcpy(tagged, tag.bytes, kTagBytes);
+      StoreLittleEndian64(tagged + kTagBytes, size);
+      if (std::memcmp(data, tagged, kTagAndSizeBytes) == 0) {
+        return SaveTaggedBlock(tag, data, size);
+      }
+    }
+    return SaveBytes(data, size);
+  }
+
   // True once a write has failed.
   bool HasError() const { return error_; }
 
  private:
+  static constexpr uint64_t kTagBytes = 4;
+  static constexpr uint64_t kTagAndSizeBytes = 12;
+
+  static void StoreLittleEndian64(char* at, uint64_t value) {
+    for (int i = 0; i < 8; ++i) at[i] = static_cast<char>(value >> (8 * i));
+  }
+  // Where `head` + `size` bytes can be written at once in memory mode
+  // without growing the buffer, or null.
+  char* Room(uint64_t head, uint64_t size) {
+    if (!memoryMode_ || error_) return nullptr;
+    const uint64_t room = memory_.size() - memoryUsed_;
+    if (size > room || head > room - size) return nullptr;
+    return memory_.data() + memoryUsed_;
+  }
+  int Wrote(uint64_t size) {
+    memoryUsed_ += static_cast<uint32_t>(size);
+    return static_cast<int>(size);
+  }
+  int SaveTaggedBlockSlowly(StreamTag tag, const void* data, uint64_t size);
   int Write(const void* data, uint64_t size);
+  void GrowMemory(uint64_t needed);
 
   std::string fileName_;
   bool hasFileName_ = false;
@@ -106,6 +178,10 @@ class BRINDLE_API ZelFileSaver final {
   std::string tempPath_;
   std::FILE* file_ = nullptr;
   bool memoryMode_ = false;
+  // In memory mode the first memoryUsed_ bytes of memory_ are the stream;
+  // the rest of memory_ is room for what comes next. (It sits in what was
+  // padding before memory_: the saver's layout is unchanged.)
+  uint32_t memoryUsed_ = 0;
   std::vector<char> memory_;
   bool mightBeLarge_ = false;
   bool error_ = false;

@@ -45,6 +45,11 @@ class BRINDLE_API Zel_List {
   // Empties the list without touching what the pointers point to.
   void ReleaseItems();
 
+  // Makes room for `count` positions at once (exactly that many when the
+  // list has less), so that filling them one by one allocates no more. The
+  // positions themselves are not added.
+  void ReserveItems(int count);
+
   // Host-side: whether AddItemOrNULL fills the first null position.
   static bool ReusesPositions();
   static void SetReusesPositions(bool reuse);
