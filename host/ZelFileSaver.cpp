@@ -24,14 +24,14 @@ namespace {
 // Room reserved for a memory stream that may grow large, so that it does
 // not reallocate over and over while small items are appended.
 constexpr size_t kLargeStreamReserve = 1u << 20;
-// A memory stream's buffer: its allocation grows eightfold at a time (the
-// bytes copied while it grows stay a seventh of the stream), and the part
-// of it that is in use, written to zeros when it is taken, grows by at most
-// kRoomStep past what a write needs, so that memory the stream never fills
-// is never touched.
-constexpr size_t kLeastAllocation = 64u << 10;
-constexpr uint64_t kAllocationGrowth = 8;
+// A memory stream's buffer. Its allocation doubles while small and grows
+// eightfold from kLargeAllocation on (the bytes copied while a large stream
+// grows stay a seventh of it); the part of it in use, written to zeros when
+// it is taken, doubles from kLeastRoom but runs at most kRoomStep ahead of
+// the writes, so that memory a stream never fills is never touched.
+constexpr uint64_t kLeastRoom = 256;
 constexpr uint64_t kRoomStep = 512u << 10;
+constexpr uint64_t kLargeAllocation = 4u << 20;
 
 constexpr uint64_t kMaxWrite = static_cast<uint64_t>(INT_MAX);
 
@@ -247,11 +247,14 @@ void ZelFileSaver::SetifMightBeLargeFile(bool mightBeLarge) {
 
 void ZelFileSaver::GrowMemory(uint64_t needed) {
   // The buffer never outgrows what one stream may hold (needed never does).
-  uint64_t room = needed + kRoomStep;
+  uint64_t room = 2 * memory_.size();
+  if (room > needed + kRoomStep) room = needed + kRoomStep;
+  if (room < needed) room = needed;
+  if (room < kLeastRoom) room = kLeastRoom;
   if (room > kMaxWrite) room = kMaxWrite;
   if (room > memory_.capacity()) {
-    uint64_t allocation = kAllocationGrowth * memory_.capacity();
-    if (allocation < kLeastAllocation) allocation = kLeastAllocation;
+    const uint64_t capacity = memory_.capacity();
+    uint64_t allocation = (capacity < kLargeAllocation ? 2 : 8) * capacity;
     if (allocation < room) allocation = room;
     if (allocation > kMaxWrite) allocation = kMaxWrite;
     memory_.reserve(static_cast<size_t>(allocation));
