@@ -10,9 +10,10 @@
 // shows as a ratio near 2 on its own; the instructions executed are what
 // tell linear from quadratic work (a quadratic teardown: a ratio near 8):
 //
-//   valgrind --tool=callgrind \
-//     --toggle-collect='Zel_ChannelGroup::RemoveChannel(int)' \
+//   valgrind --tool=callgrind
+//     --toggle-collect='Zel_ChannelGroup::RemoveChannel(int)'
 //     build/release/bin/teardown_bench --benchmark_filter=Channel/8/
+//   (one command)
 //
 // (with Iterations(2) in place of MinTime, the two sizes executed 18.4 and
 // 156.4 million instructions: 1.06 per item.)
