@@ -20,10 +20,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/BenchFigures.h"
 #include "brindle/EngineInterface.h"
 #include "brindle/Zel_ChannelGroup.h"
 #include "interfacecreation/Interface.h"
@@ -96,30 +96,6 @@ void BM_DestroyHeldChannel(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * Items(n));
 }
 
-std::map<int64_t, double> secondsPerItem;
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_None) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      auto counter = run.counters.find("items_per_second");
-      if (counter != run.counters.end() && counter->second.value > 0) {
-        secondsPerItem[ScaleOf(run)] = 1.0 / counter->second.value;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
- private:
-  static int64_t ScaleOf(const Run& run) {
-    // "BM_DestroyHeldChannel/8/min_time:0.200": the scale follows the name.
-    const std::string name = run.benchmark_name();
-    return std::stoll(name.substr(name.find('/') + 1));
-  }
-};
-
 }  // namespace
 
 BENCHMARK(BM_DestroyHeldChannel)
@@ -131,12 +107,16 @@ BENCHMARK(BM_DestroyHeldChannel)
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (secondsPerItem[1] > 0 && secondsPerItem[8] > 0) {
+  const double small = reporter.Seconds("BM_DestroyHeldChannel/1") /
+                       static_cast<double>(Items(kBaseSize));
+  const double large = reporter.Seconds("BM_DestroyHeldChannel/8") /
+                       static_cast<double>(Items(8 * kBaseSize));
+  if (small > 0 && large > 0) {
     std::printf(
         "ratio channel destruction time per item 8N/N = %.2f (linear: 1)\n",
-        secondsPerItem[8] / secondsPerItem[1]);
+        large / small);
   }
   benchmark::Shutdown();
   return 0;

@@ -26,6 +26,7 @@
 #include "interfacecreation/InterfaceMember.h"
 #include "interfacecreation/ItemTypes.h"
 #include "interfacecreation/ModuleEntry.h"
+#include "testing/MemberValues.h"
 #include "testing/ModuleTest.h"
 #include "testing/StreamBuilder.h"
 
@@ -34,34 +35,6 @@ namespace {
 constexpr int kValuePerInstance = 1;  // item types
 constexpr int kTextPerInstance = 4;
 constexpr int kClassInstanceCount = 3;
-
-// Gives a value object a value that differs from its default.
-void SetDistinctValue(MemberInstance* object, float seed) {
-  if (auto* value = dynamic_cast<IItemValue*>(object)) {
-    value->SetValue(seed);
-  } else if (auto* vector = dynamic_cast<IItemVector*>(object)) {
-    vector->SetVector(VectorValue{seed, seed + 1, seed + 2});
-  } else if (auto* matrix = dynamic_cast<IItemMatrix*>(object)) {
-    MatrixValue m = matrix->GetMatrix();
-    m.elements[3] = seed;
-    matrix->SetMatrix(m);
-  } else if (auto* text = dynamic_cast<IItemText*>(object)) {
-    text->SetText(("text " + std::to_string(seed)).c_str());
-  } else if (auto* function = dynamic_cast<IItemFunction*>(object)) {
-    function->SetPoolName("Pool");
-    function->SetPublicName("Public");
-    GUID guid = {static_cast<uint32_t>(seed * 10), 1, 2, {3}};
-    function->SetFunctionGuid(guid);
-    function->SetParameter("first", guid, 0);
-    function->SetParameter("third", guid, 2);
-  } else if (auto* channel = dynamic_cast<IItemChannel*>(object)) {
-    channel->SetChannelType(kDataChannelTypeGuid, -1);
-    if (auto* data = dynamic_cast<Zel_DataChannel*>(channel->GetChannel())) {
-      data->AddNumber(seed);
-      data->AddNumber(-seed);
-    }
-  }
-}
 
 // What a holding module keeps: its class instances and the bytes it saved
 // for each, with and without signatures.

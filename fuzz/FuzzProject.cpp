@@ -23,6 +23,7 @@
 #include "interfacecreation/InterfaceCreation.h"
 #include "interfacecreation/InterfaceMember.h"
 #include "interfacecreation/ItemTypes.h"
+#include "testing/MemberValues.h"
 
 namespace fuzz {
 namespace {
@@ -39,31 +40,6 @@ Zel_ChannelGroup* AddGroup(const char* poolName, int poolNr) {
   group->SetPoolNr(poolNr);
   globalEngine->AddChannelGroup(group);
   return group;
-}
-
-InterfaceCreation* AddChannel(Zel_ChannelGroup* group) {
-  Zel_Channel* channel =
-      globalEngine->CreateChannelOfType(kInterfaceCreationTypeGuid, 0, 0);
-  Require(channel != nullptr, "no InterfaceCreation channel");
-  group->AddChannel(channel);
-  return static_cast<InterfaceCreation*>(channel);
-}
-
-Interface* AddInterface(InterfaceCreation* channel, const char* name) {
-  channel->CreateNewInterface();
-  Interface* iface = channel->GetInterface(channel->GetInterfaceCount() - 1);
-  Require(iface != nullptr, "no interface");
-  iface->SetName(name);
-  return iface;
-}
-
-InterfaceMember* AddMember(Interface* iface, int itemType, float seed) {
-  InterfaceMember* member = iface->AddNewMember(itemType);
-  Require(member != nullptr && member->GetInternalInstance() != nullptr,
-          "a member without a value object");
-  member->SetName(("member " + std::to_string(itemType)).c_str());
-  SetDistinctValue(member->GetInternalInstance(), seed);
-  return member;
 }
 
 // Replaces a channel member's channel by one of the type, with contents.
@@ -90,32 +66,29 @@ bool Combine(InterfaceCombination* combination, Interface* iface,
 
 }  // namespace
 
-void SetDistinctValue(MemberInstance* object, float seed) {
-  if (auto* value = dynamic_cast<IItemValue*>(object)) {
-    value->SetValue(seed);
-  } else if (auto* vector = dynamic_cast<IItemVector*>(object)) {
-    vector->SetVector(VectorValue{seed, seed + 1, seed + 2});
-  } else if (auto* matrix = dynamic_cast<IItemMatrix*>(object)) {
-    MatrixValue m = matrix->GetMatrix();
-    m.elements[3] = seed;
-    m.elements[12] = -seed;
-    matrix->SetMatrix(m);
-  } else if (auto* text = dynamic_cast<IItemText*>(object)) {
-    text->SetText(("text " + std::to_string(seed)).c_str());
-  } else if (auto* function = dynamic_cast<IItemFunction*>(object)) {
-    function->SetPoolName("Pool");
-    function->SetPublicName("Public");
-    GUID guid = {static_cast<uint32_t>(seed * 10), 1, 2, {3}};
-    function->SetFunctionGuid(guid);
-    function->SetParameter("first", guid, 0);
-    function->SetParameter("third", kDataChannelTypeGuid, 2);
-  } else if (auto* channel = dynamic_cast<IItemChannel*>(object)) {
-    channel->SetChannelType(kDataChannelTypeGuid, -1);
-    if (auto* data = dynamic_cast<Zel_DataChannel*>(channel->GetChannel())) {
-      data->AddNumber(seed);
-      data->AddNumber(-seed);
-    }
-  }
+InterfaceCreation* AddChannel(Zel_ChannelGroup* group) {
+  Zel_Channel* channel =
+      globalEngine->CreateChannelOfType(kInterfaceCreationTypeGuid, 0, 0);
+  Require(channel != nullptr, "no InterfaceCreation channel");
+  group->AddChannel(channel);
+  return static_cast<InterfaceCreation*>(channel);
+}
+
+Interface* AddInterface(InterfaceCreation* channel, const char* name) {
+  channel->CreateNewInterface();
+  Interface* iface = channel->GetInterface(channel->GetInterfaceCount() - 1);
+  Require(iface != nullptr, "no interface");
+  iface->SetName(name);
+  return iface;
+}
+
+InterfaceMember* AddMember(Interface* iface, int itemType, float seed) {
+  InterfaceMember* member = iface->AddNewMember(itemType);
+  Require(member != nullptr && member->GetInternalInstance() != nullptr,
+          "a member without a value object");
+  member->SetName(("member " + std::to_string(itemType)).c_str());
+  SetDistinctValue(member->GetInternalInstance(), seed);
+  return member;
 }
 
 int CreateClassInstance(InterfaceCombination* combination,

@@ -1,8 +1,7 @@
 // The project the class-instance fuzz target loads its inputs into, built
 // in memory the same way in every process (its GUIDs come from a fixed
 // sequence), so that saved class instances name its interfaces; the seed
-// writer builds it too. Also the verbs that fill value objects with values
-// that differ from their defaults.
+// writer builds it too, with the same verbs.
 //
 // Group A ("PoolA") holds "Everything", an interface with a member of every
 // item type 0 to 13, and "Second", with a removed member, and the
@@ -19,6 +18,7 @@
 class Interface;
 class InterfaceCombination;
 class InterfaceCreation;
+class InterfaceMember;
 class MemberInstance;
 class Zel_ChannelGroup;
 
@@ -55,9 +55,13 @@ struct Project {
 // when the module refuses a step.
 Project BuildProject();
 
-// Gives a value object a value that differs from its default, derived from
-// `seed`; a channel member gets a data channel with two numbers.
-void SetDistinctValue(MemberInstance* object, float seed);
+// The steps the project is built from, also for the seed writer's other
+// structures. Each aborts when the module refuses it.
+InterfaceCreation* AddChannel(Zel_ChannelGroup* group);
+Interface* AddInterface(InterfaceCreation* channel, const char* name);
+// A member of the item type named after it, whose own value object gets a
+// distinct value (SetDistinctValue, testing/MemberValues.h).
+InterfaceMember* AddMember(Interface* iface, int itemType, float seed);
 
 // A new class instance of the combination, numbered by the registry, and
 // the index of its record in the combination (-1 when none was made).

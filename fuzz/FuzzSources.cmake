@@ -10,5 +10,6 @@ function(brindle_fuzz_support name)
   add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/fuzz/FuzzSupport.cpp
                              ${PROJECT_SOURCE_DIR}/fuzz/FuzzProject.cpp)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC InterfaceCreation Brindle)
+  target_link_libraries(${name} PUBLIC BrindleHostileFiles InterfaceCreation
+                        Brindle)
 endfunction()

@@ -15,6 +15,7 @@
 #include "brindle/ZelFileSaver.h"
 #include "brindle/Zel_ChannelGroup.h"
 #include "interfacecreation/ModuleEntry.h"
+#include "testing/StreamBuilder.h"
 
 namespace fuzz {
 namespace {
@@ -211,21 +212,9 @@ std::string TagBefore(const Bytes& bytes, size_t at) {
 
 std::string DescribeRange(const Bytes& bytes, size_t begin, size_t end) {
   if (end > bytes.size()) end = bytes.size();
-  std::string out;
-  size_t i = begin;
-  while (i < end) {
-    if (IsTagAt(bytes, i) && i + 4 <= end) {
-      out += " \"" + std::string(bytes.data() + i, 4) + "\"";
-      i += 4;
-    } else {
-      char hex[4];
-      std::snprintf(hex, sizeof(hex), " %02X",
-                    static_cast<unsigned char>(bytes[i]));
-      out += hex;
-      ++i;
-    }
-  }
-  return out;
+  if (begin >= end) return std::string();
+  return DescribeBytes(Bytes(bytes.begin() + static_cast<long>(begin),
+                             bytes.begin() + static_cast<long>(end)));
 }
 
 void CheckRoundTrip(const char* what, const Bytes& first, const Bytes& again,

@@ -58,8 +58,9 @@ class FreshGuids {
   ~FreshGuids();
 
   // Whether the 16 bytes are one of the GUIDs made, as it is or in the
-  // scrambled "SAPR" form of a channel member's data (include/interfacecreation/IItemChannel.h:
-  // byte i is XORed with the low byte of a sum that grows by one per byte).
+  // scrambled "SAPR" form of a channel member's data
+  // (include/interfacecreation/IItemChannel.h: byte i is XORed with the low
+  // byte of a sum that grows by one per byte).
   bool Holds(const char* sixteenBytes) const;
   bool empty() const { return made_.empty(); }
 

@@ -38,9 +38,13 @@
 #include "interfacecreation/InterfaceMember.h"
 #include "interfacecreation/ItemTypes.h"
 #include "testing/HostileFiles.h"
+#include "testing/MemberValues.h"
 
 namespace {
 
+using fuzz::AddChannel;
+using fuzz::AddInterface;
+using fuzz::AddMember;
 using fuzz::Bytes;
 
 std::string folder;
@@ -75,31 +79,6 @@ void WriteGroupSeeds(Zel_ChannelGroup* group, const std::string& name) {
   group->SetChannelGroupFileName(nullptr);
   WriteSeed("channel_group_fuzz", name + "_plain",
             fuzz::SaveGroup(group, nullptr));
-}
-
-InterfaceCreation* AddChannel(Zel_ChannelGroup* group) {
-  Zel_Channel* channel =
-      globalEngine->CreateChannelOfType(kInterfaceCreationTypeGuid, 0, 0);
-  Require(channel != nullptr, "no InterfaceCreation channel");
-  group->AddChannel(channel);
-  return static_cast<InterfaceCreation*>(channel);
-}
-
-Interface* AddInterface(InterfaceCreation* channel, const char* name) {
-  channel->CreateNewInterface();
-  Interface* iface = channel->GetInterface(channel->GetInterfaceCount() - 1);
-  Require(iface != nullptr, "no interface");
-  iface->SetName(name);
-  return iface;
-}
-
-InterfaceMember* AddMember(Interface* iface, int itemType, float seed) {
-  InterfaceMember* member = iface->AddNewMember(itemType);
-  Require(member != nullptr && member->GetInternalInstance() != nullptr,
-          "a member without a value object");
-  member->SetName(("member " + std::to_string(itemType)).c_str());
-  fuzz::SetDistinctValue(member->GetInternalInstance(), seed);
-  return member;
 }
 
 // A channel member of the item type whose channel is of the given type.
@@ -223,7 +202,7 @@ void WriteProjectSeeds() {
         for (int m = 0; m < iface->GetMemberCount(); ++m) {
           MemberInstance* value = combination->GetInstanceInterfaceMember(
               iface->GetUniqueId(), index, m);
-          if (value != nullptr) fuzz::SetDistinctValue(value, 100.0f + m);
+          if (value != nullptr) SetDistinctValue(value, 100.0f + m);
         }
       }
       for (int signatures = 0; signatures < 2; ++signatures) {

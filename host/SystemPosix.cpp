@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "SystemEnvironment.h"
 #include "brindle/System.h"
 
 extern char** environ;
@@ -149,21 +150,11 @@ bool RunProcess(const std::vector<std::string>& arguments,
     return false;
   }
 
-  std::vector<std::string> entries;
+  std::vector<std::string> present;
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    entries.emplace_back(*entry);
+    present.emplace_back(*entry);
   }
-  for (const std::string& added : environment) {
-    const std::string name = added.substr(0, added.find('=') + 1);
-    bool replaced = false;
-    for (std::string& entry : entries) {
-      if (entry.compare(0, name.size(), name) == 0) {
-        entry = added;
-        replaced = true;
-      }
-    }
-    if (!replaced) entries.push_back(added);
-  }
+  std::vector<std::string> entries = WithEntries(present, environment, false);
   std::vector<char*> envp;
   for (std::string& entry : entries) envp.push_back(&entry[0]);
   envp.push_back(nullptr);

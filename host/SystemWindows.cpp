@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "SystemEnvironment.h"
 #include "brindle/Platform.h"
 #include "brindle/System.h"
 
@@ -218,25 +219,16 @@ bool RunProcess(const std::vector<std::string>& arguments,
   }
   // This process's environment with the given entries added or replaced,
   // as the block CreateProcess takes.
-  std::vector<std::string> entries;
+  std::vector<std::string> present;
   if (char* block = GetEnvironmentStringsA()) {
     for (const char* entry = block; *entry != '\0';
          entry += std::strlen(entry) + 1) {
-      entries.emplace_back(entry);
+      present.emplace_back(entry);
     }
     FreeEnvironmentStringsA(block);
   }
-  for (const std::string& added : environment) {
-    const std::string name = added.substr(0, added.find('=') + 1);
-    bool replaced = false;
-    for (std::string& entry : entries) {
-      if (_strnicmp(entry.c_str(), name.c_str(), name.size()) == 0) {
-        entry = added;
-        replaced = true;
-      }
-    }
-    if (!replaced) entries.push_back(added);
-  }
+  const std::vector<std::string> entries =
+      WithEntries(present, environment, true);
   std::string block;
   for (const std::string& entry : entries) {
     block += entry;

@@ -56,13 +56,18 @@ layer_of() {
   esac
 }
 
-# The file an include names: public headers by their include roots, every
-# other path from the source root.
+# The file an include names: public headers by their include roots, a
+# private header beside the including file (FILE's folder), every other path
+# from the source root.
 resolve() {
   case "$1" in
     brindle/*) echo "host/include/$1" ;;
     interfacecreation/*) echo "include/$1" ;;
-    *) echo "$1" ;;
+    *)
+      local beside
+      beside="$(dirname "$2")/$1"
+      if [ ! -f "$1" ] && [ -f "$beside" ]; then echo "$beside"; else echo "$1"; fi
+      ;;
   esac
 }
 
@@ -74,7 +79,7 @@ while IFS= read -r file; do
   while IFS=: read -r line included; do
     [ -n "$included" ] || continue
     checked=$((checked + 1))
-    target=$(resolve "$included")
+    target=$(resolve "$included" "$file")
     if [ ! -f "$target" ]; then
       # Includes of the standard library or of other packages never use
       # quotes here; a quoted one must be the project's own.
