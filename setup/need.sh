@@ -152,8 +152,9 @@ else
     probe_finds "$probe" || absent+=("$package (${probe#*=})")
   done <<<"$needed"
   if [ ${#absent[@]} -gt 0 ]; then
+    joined=$(printf '%s, ' "${absent[@]}")
     echo "$targets: not a Debian system; missing here (Debian's names, what they hold):" \
-      "$(IFS=,; echo "${absent[*]}" | sed 's/,/, /g')" >&2
+      "${joined%, }" >&2
     exit 1
   fi
   exit 0

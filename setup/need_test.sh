@@ -28,7 +28,7 @@ EOF
 debian=$work/debian-bin
 other=$work/other-bin
 mkdir -p "$debian" "$other"
-for tool in awk env sed; do
+for tool in awk env; do
   ln -s "$(command -v "$tool")" "$debian/$tool"
   ln -s "$(command -v "$tool")" "$other/$tool"
 done

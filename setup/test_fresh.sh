@@ -111,7 +111,7 @@ run_make() {
   local named all
   named=$(sed -n "s/^make [^:]*: installing //p" "$log" | tr '\n' ' ')
   all=$(comm -13 "$work/before" "$work/after" | wc -l)
-  installs+=("make $target installed: ${named:-nothing}($all packages with their dependencies)")
+  installs+=("make $target installed: ${named:-nothing }($all packages with their dependencies)")
 }
 
 start=$SECONDS
