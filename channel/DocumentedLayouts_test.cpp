@@ -90,14 +90,6 @@ Bytes BlockItem(const Bytes& stream, const char* tag) {
 
 class DocumentedLayoutsTest : public ModuleTest {
  protected:
-  InterfaceCombination* AddCombination(Interface* iface) {
-    channel_->CreateNewInterfaceComb();
-    InterfaceCombination* combination =
-        channel_->GetInterfaceComb(channel_->GetInterfaceClassCount() - 1);
-    InterfaceDef def = iface->GetInterfaceDef();
-    EXPECT_TRUE(combination->AddInterface(&def, -1));
-    return combination;
-  }
   int IndexOf(TestClassInstance& instance) {
     return registry()
         ->GetClassInstanceEntry(instance.GetInstanceNr(-1))
@@ -125,7 +117,7 @@ TEST_F(DocumentedLayoutsTest, StreamItemsAreTagsBlocksAndMarkers) {
 TEST_F(DocumentedLayoutsTest, NameFieldsKeepWhatTheirSettersLeave) {
   Interface* shape = AddInterface();
   shape->AddNewMember(kItemValuePerInstance)->SetName("Size");
-  InterfaceCombination* box = AddCombination(shape);
+  InterfaceCombination* box = AddCombinationHolding(shape);
   box->SetName("Box");
 
   const Bytes memberName = BlockItem(
@@ -148,7 +140,7 @@ TEST_F(DocumentedLayoutsTest, ChannelDataFollowsTheInstancesOwnType) {
   look->SetName("Look");
   static_cast<IItemChannel*>(look->GetInternalInstance())
       ->SetChannelType(kDataChannelTypeGuid, -1);
-  InterfaceCombination* box = AddCombination(shape);
+  InterfaceCombination* box = AddCombinationHolding(shape);
   TestClassInstance saved;
   saved.SetInstanceNr(box->CreateInstance(&saved));
   auto* value = static_cast<IItemChannel*>(
