@@ -44,7 +44,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/interfacecreation
 # hold where they are installed too.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs
                   ${PROJECT_SOURCE_DIR}/examples
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        USE_SOURCE_PERMISSIONS)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
               ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

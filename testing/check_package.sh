@@ -79,7 +79,7 @@ if command -v pkg-config >/dev/null; then
   if command -v clang++ >/dev/null; then compiler=clang++; fi
   mkdir -p "$work/pkg-config-build"
   CXX=$compiler CXXFLAGS="-Wall -Wextra -Wpedantic -Werror" \
-    sh "$docs/examples/shapes/build-with-pkg-config.sh" "$work/pkg-config-build"
+    "$docs/examples/shapes/build-with-pkg-config.sh" "$work/pkg-config-build"
   run_example "$work/pkg-config-build/shapes" "$work/run-pkg-config"
   echo "example: built with pkg-config alone ($compiler) and ran as expected"
   unset PKG_CONFIG_PATH
