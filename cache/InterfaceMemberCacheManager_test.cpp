@@ -29,15 +29,6 @@ class InterfaceMemberCacheManagerTest : public ModuleTest {
     classInstance_.SetInstanceNr(instanceNr_);
   }
 
-  InterfaceCombination* AddCombinationHolding(Interface* iface) {
-    channel_->CreateNewInterfaceComb();
-    InterfaceCombination* combination =
-        channel_->GetInterfaceComb(channel_->GetInterfaceClassCount() - 1);
-    InterfaceDef def = iface->GetInterfaceDef();
-    EXPECT_TRUE(combination->AddInterface(&def, -1));
-    return combination;
-  }
-
   // The class instance's value, as the combination gives it.
   MemberInstance* ClassInstanceValue() {
     return combination_->GetInstanceInterfaceMember(iface_->GetUniqueId(), 0,

@@ -3,9 +3,12 @@
 #   lib/libBrindle.so.1, lib/libInterfaceCreation.so.1   (SONAME: major version)
 #   include/brindle/*.h, include/interfacecreation/*.h  (public headers only)
 #   bin/brindle                                          (finds ../lib at run time)
-#   share/doc/InterfaceCreation/                         (docs/, README, LICENSE, CHANGELOG)
+#   share/doc/InterfaceCreation/                         (README, LICENSE, CHANGELOG and,
+#                                                         as in the source tree, docs/,
+#                                                         examples/shapes/, abi/slots.txt,
+#                                                         fuzz/README.md: the links hold)
 #   lib/cmake/InterfaceCreation/                         (find_package(InterfaceCreation))
-#   lib/pkgconfig/interfacecreation.pc
+#   lib/pkgconfig/interfacecreation.pc                   (relocatable: paths from its folder)
 #
 # find_package(InterfaceCreation 1.0 CONFIG REQUIRED) gives the targets
 # InterfaceCreation::InterfaceCreation (the module), InterfaceCreation::Host
@@ -37,11 +40,19 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/interfacecreation
                   ${PROJECT_SOURCE_DIR}/host/include/brindle
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h")
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The documents keep the source tree's folders, so that their relative links
+# hold where they are installed too.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs
+                  ${PROJECT_SOURCE_DIR}/examples
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        USE_SOURCE_PERMISSIONS)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
               ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/abi/slots.txt
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/abi)
+install(FILES ${PROJECT_SOURCE_DIR}/fuzz/README.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/fuzz)
 
 install(EXPORT InterfaceCreationTargets
         NAMESPACE InterfaceCreation::
@@ -58,7 +69,34 @@ install(FILES ${PROJECT_BINARY_DIR}/InterfaceCreationConfig.cmake
               ${PROJECT_BINARY_DIR}/InterfaceCreationConfigVersion.cmake
         DESTINATION ${BRINDLE_PACKAGE_DIR})
 
+# The pkg-config file names the prefix by its own place (${pcfiledir}), so
+# it holds for the prefix `cmake --install --prefix` chooses and when the
+# installed tree is moved. Absolute install folders are written as they are.
+set(BRINDLE_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(BRINDLE_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH brindle_pc_to_prefix /prefix/${BRINDLE_PKGCONFIG_DIR} /prefix)
+  string(REGEX REPLACE "/$" "" brindle_pc_to_prefix "${brindle_pc_to_prefix}")
+  set(BRINDLE_PC_PREFIX "\${pcfiledir}/${brindle_pc_to_prefix}")
+endif()
+foreach(dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+    set(BRINDLE_PC_${dir} "${CMAKE_INSTALL_${dir}}")
+  else()
+    set(BRINDLE_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+  endif()
+endforeach()
+# The module's file name, the one the host loads (its SONAME; a DLL's own
+# name on Windows), is known at generation time.
+if(WIN32)
+  set(BRINDLE_PC_MODULE_FILE "$<TARGET_FILE_NAME:InterfaceCreation>")
+else()
+  set(BRINDLE_PC_MODULE_FILE "$<TARGET_SONAME_FILE_NAME:InterfaceCreation>")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/interfacecreation.pc.in
-               ${PROJECT_BINARY_DIR}/interfacecreation.pc @ONLY)
+               ${PROJECT_BINARY_DIR}/interfacecreation.pc.in @ONLY)
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/interfacecreation.pc
+     INPUT ${PROJECT_BINARY_DIR}/interfacecreation.pc.in)
 install(FILES ${PROJECT_BINARY_DIR}/interfacecreation.pc
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+        DESTINATION ${BRINDLE_PKGCONFIG_DIR})

@@ -1,5 +1,6 @@
 #include "brindle/HostChannelTypes.h"
 
+#include "HostChannelTypeDescriptor.h"
 #include "brindle/PluginManager.h"
 #include "brindle/TextField.h"
 #include "brindle/Zel_DataChannel.h"

@@ -1,5 +1,6 @@
 #include "brindle/Zel_DataChannel.h"
 
+#include "HostChannelTypeDescriptor.h"
 #include "brindle/HostChannelTypes.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"

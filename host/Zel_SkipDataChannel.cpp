@@ -1,5 +1,6 @@
 #include "brindle/Zel_SkipDataChannel.h"
 
+#include "HostChannelTypeDescriptor.h"
 #include "brindle/HostChannelTypes.h"
 
 Zel_SkipDataChannel::Zel_SkipDataChannel() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "HostChannelTypeDescriptor.h"
 #include "brindle/HostChannelTypes.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"

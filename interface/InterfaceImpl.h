@@ -92,6 +92,8 @@ class INTERFACECREATION_API InterfaceImpl final : public Interface {
   const int32_t* ClassTypes();
 
   InstanceInfo* GetInstanceInfo(int interfaceInstanceNr);
+  // True when at least one instance record exists.
+  bool HasInstances();
   // The number of entries an instance's saved data holds.
   int SavedEntryCount(InstanceInfo* info);
   void ForgetCachedValue(int memberNr, int classInstanceNr);

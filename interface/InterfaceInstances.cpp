@@ -103,9 +103,26 @@ InterfaceMember* InterfaceImpl::AddNewMember(int itemType) {
     member->SetClassType(info->classType);
   }
   member->SetItemType(itemType);
-  member->SetMemberIndexNr(members_.AddItemOrNULL(member.get()));
+  const int memberNr = members_.AddItemOrNULL(member.get());
+  member->SetMemberIndexNr(memberNr);
   NoteMemberChange();
+  // Instances made before have no value for the new member (their lookups
+  // and cache links answer null) until it is updated in them; said once, as
+  // the member is added.
+  if (globalEngine != nullptr && HasInstances()) {
+    globalEngine->traceMessage(
+        "Member added to an interface that has instances: they have no value "
+        "for it until UpdateInstances with member number",
+        memberNr);
+  }
   return member.release();
+}
+
+bool InterfaceImpl::HasInstances() {
+  for (int nr = 0; nr < instances_.GetItemCount(); ++nr) {
+    if (GetInstanceInfo(nr) != nullptr) return true;
+  }
+  return false;
 }
 
 int InterfaceImpl::GetNewInstance(int ownerId, int templateInstanceNr,

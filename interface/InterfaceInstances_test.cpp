@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "brindle/HostChannelTypes.h"
 #include "brindle/Zel_Channel.h"
@@ -109,11 +110,18 @@ TEST_F(InterfaceInstancesTest, NewMemberHasValuesOnlyAfterAnUpdate) {
   iface_->AddNewMember(kItemValueShared);
   const int templateNr = iface_->GetNewInstance(kTemplate, -1, -1);
   const int ownedNr = iface_->GetNewInstance(7, templateNr, 3);
+  // Members added before any instance existed are not worth a word.
+  EXPECT_TRUE(Lines(engine()->traceMessage).empty());
 
   const int memberNr =
       iface_->AddNewMember(kItemValuePerInstance)->GetMemberIndexNr();
   EXPECT_EQ(ValueObject(templateNr, memberNr), nullptr);
   EXPECT_EQ(ValueObject(ownedNr, memberNr), nullptr);
+  // Said once for the member, whatever the number of instances.
+  EXPECT_EQ(Lines(engine()->traceMessage),
+            std::vector<std::string>{
+                "Member added to an interface that has instances: they have "
+                "no value for it until UpdateInstances with member number 1"});
 
   iface_->UpdateInstances(memberNr, kTemplate);
   EXPECT_NE(ValueObject(templateNr, memberNr), nullptr);

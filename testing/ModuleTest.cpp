@@ -23,3 +23,12 @@ Interface* ModuleTest::AddInterface(InterfaceCreation* channel) {
   channel->CreateNewInterface();
   return channel->GetInterface(channel->GetInterfaceCount() - 1);
 }
+
+InterfaceCombination* ModuleTest::AddCombinationHolding(Interface* iface) {
+  channel_->CreateNewInterfaceComb();
+  InterfaceCombination* combination =
+      channel_->GetInterfaceComb(channel_->GetInterfaceClassCount() - 1);
+  InterfaceDef def = iface->GetInterfaceDef();
+  EXPECT_TRUE(combination->AddInterface(&def, -1));
+  return combination;
+}

@@ -7,6 +7,7 @@
 
 #include "brindle/ClassInstance.h"
 #include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceCombination.h"
 #include "interfacecreation/InterfaceCreation.h"
 #include "testing/HostTest.h"
 #include "testing/StreamBuilder.h"
@@ -20,6 +21,9 @@ class ModuleTest : public HostTest {
   InterfaceCreation* AddChannel(Zel_ChannelGroup* group = nullptr);
   // A new interface of the channel (default: the fixture's channel).
   Interface* AddInterface(InterfaceCreation* channel = nullptr);
+  // A new combination of the fixture's channel holding the interface at its
+  // first position.
+  InterfaceCombination* AddCombinationHolding(Interface* iface);
 
   Zel_ChannelGroup* group_ = nullptr;
   InterfaceCreation* channel_ = nullptr;

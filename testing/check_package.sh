@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs a configured build into a temporary prefix and uses it as a
-# module author would: builds the example of examples/shapes from a copy
-# outside the source tree against the installed package only, runs it and
-# compares its output; checks that find_package accepts version 1.0 and
-# refuses other major versions, that the pkg-config file answers, and that
-# the installed brindle prints the version and runs its demo.
+# module author would, from the installed tree alone: builds the installed
+# example of examples/shapes (a module library and a program) with
+# find_package, and again with pkg-config alone, runs each and compares its
+# output; checks that find_package accepts version 1.0 and refuses other
+# major versions, that the installed documents' links hold, and that the
+# installed brindle prints the version and runs its demo.
 #
 #   testing/check_package.sh BUILD_DIR
 set -euo pipefail
@@ -16,23 +17,35 @@ trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+docs=$prefix/share/doc/InterfaceCreation
+# Nothing may come from the build or the source tree at run time either.
+unset LD_LIBRARY_PATH
 
-# The example, copied out of the source tree, against the prefix alone.
-cp -r "$source_root/examples/shapes" "$work/shapes"
+"$source_root/testing/check_links.sh" "$docs"
+
+# The installed example, copied out, against the prefix alone.
+cp -r "$docs/examples/shapes" "$work/shapes"
 cmake -S "$work/shapes" -B "$work/shapes-build" -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
-  >"$work/configure.log"
+  -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic -Werror" \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$work/configure.log"
 cmake --build "$work/shapes-build" >"$work/build.log"
 if grep -q -- "$source_root" "$work/shapes-build/compile_commands.json"; then
   echo "the example was built with the source tree on its paths" >&2
   exit 1
 fi
-"$work/shapes-build/shapes" >"$work/shapes.out"
-if ! diff -u "$source_root/examples/shapes/expected-output.txt" "$work/shapes.out"; then
-  echo "the example's output differs from examples/shapes/expected-output.txt" >&2
-  exit 1
-fi
-echo "example: built against $prefix and ran as expected"
+# Runs a build of the example in a folder of its own (it saves its group
+# there) and compares what it prints.
+run_example() {
+  local program=$1 folder=$2
+  mkdir -p "$folder"
+  (cd "$folder" && "$program") >"$folder/out"
+  if ! diff -u "$source_root/examples/shapes/expected-output.txt" "$folder/out"; then
+    echo "$program: its output differs from examples/shapes/expected-output.txt" >&2
+    exit 1
+  fi
+}
+run_example "$work/shapes-build/shapes" "$work/run-cmake"
+echo "example: built with find_package against $prefix and ran as expected"
 
 # Versions: the same major version is accepted, others refused.
 for wanted in 1.0 1.0.0 2.0 0.9; do
@@ -51,10 +64,25 @@ done
 echo "find_package: 1.0 found, 2.0 and 0.9 refused"
 
 if command -v pkg-config >/dev/null; then
-  PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --exists --print-errors \
-    "interfacecreation >= 1.0"
-  echo "pkg-config: interfacecreation $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" \
-    pkg-config --modversion interfacecreation)"
+  export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+  pkg-config --exists --print-errors "interfacecreation >= 1.0"
+  echo "pkg-config: interfacecreation $(pkg-config --modversion interfacecreation)"
+  # The flags name the prefix the package was installed into, wherever that
+  # is, and the example builds and runs with them alone (with clang++ when
+  # it is installed, the other compiler than the CMake build's).
+  flags=$(pkg-config --cflags --libs interfacecreation)
+  case "$flags" in
+    *"$prefix/"*) ;;
+    *) echo "pkg-config flags do not name $prefix: $flags" >&2; exit 1 ;;
+  esac
+  compiler=c++
+  if command -v clang++ >/dev/null; then compiler=clang++; fi
+  mkdir -p "$work/pkg-config-build"
+  CXX=$compiler CXXFLAGS="-Wall -Wextra -Wpedantic -Werror" \
+    "$docs/examples/shapes/build-with-pkg-config.sh" "$work/pkg-config-build"
+  run_example "$work/pkg-config-build/shapes" "$work/run-pkg-config"
+  echo "example: built with pkg-config alone ($compiler) and ran as expected"
+  unset PKG_CONFIG_PATH
 fi
 
 "$prefix/bin/brindle" --version

@@ -59,6 +59,17 @@ TEST_F(BrindleTest, HelpShowsTheUsageOnStandardOutput) {
   }
 }
 
+TEST_F(BrindleTest, HelpAndItsPageNameTheSameDefaultModule) {
+  const std::string help = Brindle("--help").out;
+  const std::string page = ReadWholeFile(BRINDLE_SOURCE_DIR "/docs/brindle.md");
+  ASSERT_FALSE(page.empty());
+  EXPECT_NE(help.find("else " BRINDLE_MODULE_FILE_NAME " beside this program"),
+            std::string::npos)
+      << help;
+  EXPECT_NE(page.find("`" BRINDLE_MODULE_FILE_NAME "`"), std::string::npos)
+      << "docs/brindle.md does not name " BRINDLE_MODULE_FILE_NAME;
+}
+
 TEST_F(BrindleTest, VersionIsTheProjectVersion) {
   RunResult run = Brindle("--version");
   EXPECT_EQ(run.exitCode, 0);

@@ -1,183 +1,185 @@
-// A module that keeps shapes: each shape is a class instance of a "Box"
-// combination of one interface, "Shape" (Size, Label, shared Scale). It
-// reads the values through cache links, saves its class instances with
-// signatures into its own data, and loads them back into new ones.
+// Plays the host and an author for the Shapes module (ShapesModule.cpp):
+// starts an engine and loads the InterfaceCreation and Shapes modules from
+// their files, as the host does; defines the interface "Shape" and the
+// combination "Box"; has a Shapes channel make and print its shapes; adds a
+// member while shapes exist; saves the group into a file and loads it into
+// a fresh engine.
+//
+//   shapes [FILE]      (FILE: where the group is saved; default shapes.grp)
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "brindle/ClassInstance.h"
+#include "ShapesType.h"
 #include "brindle/EngineInterface.h"
-#include "brindle/InterfaceRegistry.h"
-#include "brindle/ZelFileLoader.h"
+#include "brindle/ShowDebugMessage.h"
 #include "brindle/ZelFileSaver.h"
+#include "brindle/Zel_Channel.h"
 #include "brindle/Zel_ChannelGroup.h"
 #include "interfacecreation/IItemText.h"
 #include "interfacecreation/IItemValue.h"
 #include "interfacecreation/Interface.h"
-#include "interfacecreation/InterfaceCacheLink.h"
 #include "interfacecreation/InterfaceCombination.h"
 #include "interfacecreation/InterfaceCreation.h"
+#include "interfacecreation/InterfaceDef.h"
 #include "interfacecreation/InterfaceMember.h"
 #include "interfacecreation/ItemTypes.h"
+#include "interfacecreation/MemberInstance.h"
 
 namespace {
 
-// The member numbers of "Shape", in the order they are added.
-enum ShapeMember { kSize = 0, kLabel = 1, kScale = 2 };
-
-// A class instance as this module holds it: the module keeps the number the
-// registry gave it, which is how the InterfaceCreation module asks for it.
-class Shape : public ClassInstance {
- public:
-  explicit Shape(const char* name) : name_(name) {}
-  int GetInstanceNr(int) override { return instanceNr_; }
-  void SetInstanceNr(int instanceNr) { instanceNr_ = instanceNr; }
-  const char* name() const { return name_; }
-
- private:
-  const char* name_;
-  int instanceNr_ = -1;
-};
-
-int Fail(const char* what) {
-  std::fprintf(stderr, "shapes: %s\n", what);
+int Fail(const std::string& what) {
+  std::fprintf(stderr, "shapes: %s\n", what.c_str());
   return 1;
 }
 
-// The index of the class instance in its combination, from the registry.
-int IndexOf(Shape& shape) {
-  ClassInstanceEntry* entry =
-      globalEngine->GetInterfaceRegistry()->GetClassInstanceEntry(
-          shape.GetInstanceNr(0));
-  return entry != nullptr ? entry->instanceIndex : -1;
+// guide:begin start-engine
+// The host's part: an engine, and both modules loaded from their files
+// (the paths are compiled in: CMakeLists.txt defines them). Starting an
+// engine ends the one before, with everything in it.
+bool StartEngine(std::string* error) {
+  EngineInterface::StartGlobalEngine();
+  return globalEngine->pluginManager.LoadModule(INTERFACECREATION_MODULE,
+                                                error) &&
+         globalEngine->pluginManager.LoadModule(SHAPES_MODULE, error);
 }
+// guide:end start-engine
 
-// Reads a shape's values the fast way: one cache link per member, kept by
-// this module as long as it reads through it.
-struct ShapeReader {
-  InterfaceDef shape;
-  InterfaceCacheLink size;
-  InterfaceCacheLink label;
-  InterfaceCacheLink scale;
-
-  void Print(Shape& instance) {
-    auto* sizeValue = static_cast<IItemValue*>(
-        size.GetClassMemberInstance(kClassTypeValue, &instance, &shape, kSize));
-    auto* labelText = static_cast<IItemText*>(label.GetClassMemberInstance(
-        kClassTypeText, &instance, &shape, kLabel));
-    auto* scaleValue = static_cast<IItemValue*>(scale.GetClassMemberInstance(
-        kClassTypeValue, &instance, &shape, kScale));
-    if (sizeValue == nullptr || labelText == nullptr || scaleValue == nullptr) {
-      std::printf("%s: no values\n", instance.name());
-      return;
-    }
-    std::printf("%s: Size %g, Label \"%s\", Scale %g\n", instance.name(),
-                sizeValue->GetValue(), labelText->GetText(),
-                scaleValue->GetValue());
-  }
-};
-
-int Run() {
-  std::string error;
-  if (!globalEngine->pluginManager.LoadModule(MODULE_PATH, &error)) {
-    return Fail(error.c_str());
-  }
-
-  // A channel group with one InterfaceCreation channel; the engine owns both.
+// guide:begin group
+// A channel group holding an InterfaceCreation channel and, after it, a
+// Shapes channel. The engine owns the group; the group owns its channels.
+Zel_ChannelGroup* AddGroup() {
   auto* group = new Zel_ChannelGroup();
   group->SetPoolName("Shapes");
   globalEngine->AddChannelGroup(group);
-  Zel_Channel* made =
-      globalEngine->CreateChannelOfType(kInterfaceCreationTypeGuid, 0, 0);
-  if (made == nullptr) return Fail("no InterfaceCreation channel type");
-  group->AddChannel(made);
-  auto* channel = static_cast<InterfaceCreation*>(made);
+  group->AddChannel(
+      globalEngine->CreateChannelOfType(kInterfaceCreationTypeGuid, 0, 0));
+  group->AddChannel(globalEngine->CreateChannelOfType(kShapesTypeGuid, 0, 0));
+  return group;
+}
+// guide:end group
 
-  // The interface and the default value of each member.
-  InterfaceDef shapeDef = channel->CreateNewInterface();
+// guide:begin interface
+// The author's part: the interface "Shape". A member's internal instance
+// holds its default.
+Interface* DefineShape(InterfaceCreation* channel) {
+  channel->CreateNewInterface();
   Interface* shape = channel->GetInterface(channel->GetInterfaceCount() - 1);
   shape->SetName("Shape");
-  shape->AddNewMember(kItemValuePerInstance)->SetName("Size");
-  shape->AddNewMember(kItemTextPerInstance)->SetName("Label");
-  shape->AddNewMember(kItemValueShared)->SetName("Scale");
+  shape->AddNewMember(kItemValuePerInstance)->SetName("Size");  // kSize
+  shape->AddNewMember(kItemTextPerInstance)->SetName("Label");  // kLabel
+  shape->AddNewMember(kItemValueShared)->SetName("Scale");      // kScale
   static_cast<IItemValue*>(shape->GetMember(kSize)->GetInternalInstance())
       ->SetValue(1.0f);
   static_cast<IItemText*>(shape->GetMember(kLabel)->GetInternalInstance())
       ->SetText("shape");
   static_cast<IItemValue*>(shape->GetMember(kScale)->GetInternalInstance())
       ->SetValue(2.0f);
+  return shape;
+}
+// guide:end interface
 
-  // A combination holding the interface, and two class instances of it.
+// guide:begin combination
+// The combination "Box", holding "Shape" at its first position. Its
+// template instance holds the values its new class instances start from,
+// but a per-instance value is taken from it only when it is marked
+// overloaded: Size starts at 3, while Label starts at the member's default.
+InterfaceCombination* DefineBox(InterfaceCreation* channel, Interface* shape) {
   channel->CreateNewInterfaceComb();
   InterfaceCombination* box =
       channel->GetInterfaceComb(channel->GetInterfaceClassCount() - 1);
   box->SetName("Box");
-  if (!box->AddInterface(&shapeDef, -1)) return Fail("Box refused Shape");
-  std::vector<Shape> shapes{Shape("small"), Shape("large")};
-  for (Shape& instance : shapes) {
-    instance.SetInstanceNr(box->CreateInstance(&instance));
-    if (instance.GetInstanceNr(0) < 0) return Fail("no class instance");
-  }
-  // A per-instance value of one class instance, set the long way.
-  MemberInstance* largeSize = box->GetInstanceInterfaceMember(
-      shape->GetUniqueId(), IndexOf(shapes[1]), kSize);
-  MemberInstance* largeLabel = box->GetInstanceInterfaceMember(
-      shape->GetUniqueId(), IndexOf(shapes[1]), kLabel);
-  if (largeSize == nullptr || largeLabel == nullptr) return Fail("no values");
-  static_cast<IItemValue*>(largeSize)->SetValue(10.0f);
-  static_cast<IItemText*>(largeLabel)->SetText("large one");
+  InterfaceDef shapeDef = shape->GetInterfaceDef();
+  if (!box->AddInterface(&shapeDef, -1)) return nullptr;  // -1: at the end
+  const int templateNr = box->GetInternalInstanceNr(0);
+  MemberInstance* size = shape->GetInstanceInterfaceMember(templateNr, kSize);
+  static_cast<IItemValue*>(size)->SetValue(3.0f);
+  size->SetOverloaded(true);
+  static_cast<IItemText*>(shape->GetInstanceInterfaceMember(templateNr, kLabel))
+      ->SetText("a box");  // not marked: new shapes read "shape"
+  return box;
+}
+// guide:end combination
 
-  std::vector<char> saved;
-  {
-    ShapeReader reader{shapeDef, {}, {}, {}};
-    std::printf("made:\n");
-    for (Shape& instance : shapes) reader.Print(instance);
+// guide:begin add-member
+// A member added while class instances exist: they have no value for it,
+// and cache links answer null for it, until the interface's UpdateInstances
+// gives each instance one (-2: the instances of every owner, the
+// combinations' templates included).
+int AddWeight(Interface* shape) {
+  InterfaceMember* weight = shape->AddNewMember(kItemValuePerInstance);
+  weight->SetName("Weight");
+  static_cast<IItemValue*>(weight->GetInternalInstance())->SetValue(0.5f);
+  return weight->GetMemberIndexNr();
+}
+// guide:end add-member
 
-    // The module's own data: every class instance with its signatures, so
-    // that it loads even after the interface has changed.
-    ZelFileSaver saver;
-    saver.OpenMemory();
-    for (Shape& instance : shapes) {
-      box->SaveInstanceWithSignatures(&saver, IndexOf(instance));
-    }
-    saved.assign(saver.GetBuffer(), saver.GetBuffer() + saver.GetBufferSize());
-    saver.CloseMemory();
-    std::printf("saved %zu bytes\n", saved.size());
+// guide:begin save-file
+// The group into a file. OpenFile writes a temporary file beside it, which
+// only CloseFile puts in its place: a saver that goes without CloseFile
+// leaves the file as it was.
+bool SaveGroup(Zel_ChannelGroup* group, const char* path) {
+  ZelFileSaver saver;
+  if (!saver.OpenFile(path)) return false;
+  if (!group->Save(saver)) {
+    saver.DiscardFile();
+    return false;
+  }
+  return saver.CloseFile();
+}
+// guide:end save-file
 
-    // Class instances this module no longer holds are removed; a link that
-    // cached their values forgets them.
-    for (Shape& instance : shapes) box->RemoveInstance(IndexOf(instance), true);
+int Run(const char* path) {
+  std::string error;
+  if (!StartEngine(&error)) return Fail(error);
+  Zel_ChannelGroup* group = AddGroup();
+  auto* channel = static_cast<InterfaceCreation*>(group->GetChannel(0));
+  Zel_Channel* shapes = group->GetChannel(1);
+  if (channel == nullptr || shapes == nullptr) {
+    return Fail("a channel type is not registered");
   }
+  Interface* shape = DefineShape(channel);
+  if (DefineBox(channel, shape) == nullptr) return Fail("Box refused Shape");
 
-  // Loading: a new class instance for each saved one, then its values.
-  std::vector<Shape> loaded{Shape("small, loaded"), Shape("large, loaded")};
-  ZelFileLoader loader;
-  loader.SetBuffer(saved.data(), static_cast<int>(saved.size()), false);
-  for (Shape& instance : loaded) {
-    instance.SetInstanceNr(box->CreateInstance(&instance));
-    if (!box->LoadInstanceWithSignatures(&loader, &instance, group)) {
-      return Fail("a saved class instance did not load");
-    }
+  std::printf("made:\n");
+  shapes->CallChannel();
+  // guide:begin update
+  const int weight = AddWeight(shape);
+  std::printf("Weight added:\n");
+  for (const std::string& line : globalEngine->traceMessage.GetLines()) {
+    std::printf("trace: %s\n", line.c_str());
   }
-  {
-    ShapeReader reader{shapeDef, {}, {}, {}};
-    std::printf("loaded:\n");
-    for (Shape& instance : loaded) reader.Print(instance);
+  shapes->CallChannel();
+  shape->UpdateInstances(weight, -2);
+  std::printf("Weight updated:\n");
+  shapes->CallChannel();
+  // guide:end update
+
+  if (!SaveGroup(group, path)) return Fail(std::string("cannot save ") + path);
+  std::printf("saved %s\n", path);
+
+  // guide:begin fresh-engine
+  // A fresh engine loads the file: the InterfaceCreation channel restores
+  // "Shape" and "Box", then the Shapes channel finds "Box" by its ClassDef
+  // and loads its shapes.
+  if (!StartEngine(&error)) return Fail(error);
+  auto* loaded = new Zel_ChannelGroup();
+  globalEngine->AddChannelGroup(loaded);
+  if (!loaded->LoadFromFile(path) || loaded->GetChannel(1) == nullptr) {
+    return Fail(std::string("cannot load ") + path);
   }
-  // This module's class instances go before the objects that stand for
-  // them.
-  for (Shape& instance : loaded) box->RemoveInstance(IndexOf(instance), true);
+  std::printf("loaded into a fresh engine:\n");
+  loaded->GetChannel(1)->CallChannel();
+  // guide:end fresh-engine
   return 0;
 }
 
 }  // namespace
 
-int main() {
-  EngineInterface::StartGlobalEngine();
-  const int status = Run();
-  // The engine destroys the groups, their channels and everything in them.
+int main(int argc, char** argv) {
+  const int status = Run(argc > 1 ? argv[1] : "shapes.grp");
+  // The engine destroys the groups, their channels and everything in them,
+  // then unloads the modules.
   EngineInterface::StopGlobalEngine();
   return status;
 }

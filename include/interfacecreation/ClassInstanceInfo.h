@@ -6,6 +6,8 @@
 #define INTERFACECREATION_CLASSINSTANCEINFO_H_
 
 #include <stdint.h>
+
+#include <cstddef>
 #include <vector>
 
 struct ClassInstanceInfo {
@@ -17,19 +19,19 @@ struct ClassInstanceInfo {
   // The interface instance number at the position, or -1.
   int GetInterfaceInstance(int position) const {
     if (position < 0 ||
-        static_cast<size_t>(position) >= interfaceInstances_.size()) {
+        static_cast<std::size_t>(position) >= interfaceInstances_.size()) {
       return -1;
     }
-    return interfaceInstances_[static_cast<size_t>(position)] - 1;
+    return interfaceInstances_[static_cast<std::size_t>(position)] - 1;
   }
 
   // Stores the number at the position, growing the array with zeros (none).
   void SetInterfaceInstance(int position, int interfaceInstanceNr) {
     if (position < 0) return;
-    if (static_cast<size_t>(position) >= interfaceInstances_.size()) {
-      interfaceInstances_.resize(static_cast<size_t>(position) + 1, 0);
+    if (static_cast<std::size_t>(position) >= interfaceInstances_.size()) {
+      interfaceInstances_.resize(static_cast<std::size_t>(position) + 1, 0);
     }
-    interfaceInstances_[static_cast<size_t>(position)] =
+    interfaceInstances_[static_cast<std::size_t>(position)] =
         interfaceInstanceNr + 1;
   }
 };

@@ -79,12 +79,24 @@ class INTERFACECREATION_CONTRACT Interface {
   // A new list the caller owns and gives back with ReleaseSignature.
   virtual Zel_List* LoadInterfaceSignature(ZelFileLoader* loader,  // 11
                                            Zel_ChannelGroup* group) = 0;
-  virtual int GetUniqueId() = 0;                                   // 12
-  virtual char* GetName() = 0;                                     // 13
-  virtual void SetName(const char* name) = 0;                      // 14
-  virtual int GetMemberCount() = 0;                                // 15
-  virtual InterfaceMember* GetMember(int memberNr) = 0;            // 16
-  virtual InterfaceMember* AddNewMember(int itemType) = 0;         // 17
+  virtual int GetUniqueId() = 0;                         // 12
+  virtual char* GetName() = 0;                           // 13
+  virtual void SetName(const char* name) = 0;            // 14
+  virtual int GetMemberCount() = 0;                      // 15
+  virtual InterfaceMember* GetMember(int memberNr) = 0;  // 16
+  // Adds a member of the item type (ItemTypes.h) in the next free slot; its
+  // number is GetMemberIndexNr(). Instances that exist already get no value
+  // for it: their lookups and cache links answer null for the member until
+  // UpdateInstances(memberNr, -2) (or UpdateInstance per instance) gives them
+  // one. Added to an interface with instances, it says so on the engine's
+  // trace facility, once.
+  virtual InterfaceMember* AddNewMember(int itemType) = 0;  // 17
+  // Makes an instance. ownerId is the unique id of the combination the
+  // instance is made for, or -2 for one no combination owns (a combination's
+  // template); an owned instance copies or shares its values from the
+  // template instance templateInstanceNr, which must exist. classInstanceNr
+  // is the registry's number of the class instance (-1 for none), the key of
+  // the member caches. Answers the interface instance number, or -1.
   virtual int GetNewInstance(int ownerId, int templateInstanceNr,  // 18
                              int classInstanceNr) = 0;
   virtual MemberInstance* GetInstanceInterfaceMember(  // 19
@@ -93,7 +105,12 @@ class INTERFACECREATION_CONTRACT Interface {
   virtual void RemoveInstance(int interfaceInstanceNr) = 0;       // 21
   virtual void AddItemInstanceToInstanceInfo(InstanceInfo* info,  // 22
                                              int memberNr) = 0;
-  virtual void RemoveItem(int memberNr) = 0;                               // 23
+  virtual void RemoveItem(int memberNr) = 0;  // 23
+  // Makes the member's value anew (from its present definition and, for an
+  // owned instance, from its template) in every instance whose owner is
+  // ownerId, a combination's unique id; -2 selects every instance, the
+  // templates included. A combination's own UpdateInstances passes its id,
+  // which leaves its template as it is.
   virtual void UpdateInstances(int memberNr, int ownerId) = 0;             // 24
   virtual void UpdateInstance(int interfaceInstanceNr, int memberNr) = 0;  // 25
   virtual void CreateCacheLink(InterfaceCacheLink* link,                   // 26

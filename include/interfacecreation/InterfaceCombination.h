@@ -76,8 +76,13 @@ class INTERFACECREATION_CONTRACT InterfaceCombination {
                             Zel_ChannelGroup* group) = 0;
   virtual int GetInterfaceInstanceNrById(int interfaceUniqueId,  // 24
                                          int instanceIndex) = 0;
-  virtual int GetInterfaceInstanceNr(int position,                       // 25
-                                     int instanceIndex) = 0;             // 25
+  virtual int GetInterfaceInstanceNr(int position,            // 25
+                                     int instanceIndex) = 0;  // 25
+  // Makes the member's value anew in every class instance's instance of the
+  // interface at the position (Interface::UpdateInstances with this
+  // combination's unique id): the template keeps its value, or its lack of
+  // one. After a member is added, Interface::UpdateInstances(memberNr, -2)
+  // updates the templates too.
   virtual void UpdateInstances(int position, int memberNr) = 0;          // 26
   virtual void UpdateInstance(int instanceIndex, int interfaceUniqueId,  // 27
                               int memberNr) = 0;

@@ -20,9 +20,4 @@ BRINDLE_API extern const GUID kDataChannelTypeGuid;
 
 BRINDLE_API void RegisterHostChannelTypes(PluginManager& manager);
 
-// The descriptor of a host channel type: the name, the GUID in both GUID
-// fields and the flags 1, 1, 0. For the host's own channel types; not
-// exported.
-ChannelType MakeHostChannelType(const char* typeName, const GUID& typeGuid);
-
 #endif  // BRINDLE_HOSTCHANNELTYPES_H_

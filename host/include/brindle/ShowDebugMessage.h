@@ -17,7 +17,7 @@
 #include "brindle/BrindleExport.h"
 #include "brindle/Platform.h"
 
-struct DebugMessage {
+struct BRINDLE_API DebugMessage {
   enum class Form { kText, kTwoTexts, kInteger, kFloat, kGuid };
   Form form = Form::kText;
   std::string text;    // the first text; empty for the GUID form

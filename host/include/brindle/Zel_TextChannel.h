@@ -22,14 +22,14 @@ class BRINDLE_API Zel_TextChannel final : public Zel_Channel {
 
   // Own operations, in this order.
   virtual int GetTextLength();                         // 20
-  virtual int GetLine(int line, char* out, int room);  // 2: line length
+  virtual int GetLine(int line, char* out, int room);  // 21: its length
   virtual void AppendText(const char* text);           // 22
   virtual int GetLineCount();                          // 23
   virtual bool IsReadOnly();                           // 24
   virtual int CountOccurrences(const char* needle);    // 25
   virtual void SetReadOnly(bool readOnly);             // 26
   virtual const char* GetText();                       // 27
-  virtual void SetText(const char* text);              // 9: null clears
+  virtual void SetText(const char* text);              // 28: null clears
 
  private:
   std::string text_;
