@@ -74,7 +74,9 @@ void Summarize(const ProjectLoader& project, const Tally& tally,
          {std::make_pair(tally.clean, "loaded"),
           std::make_pair(tally.damaged, "loaded but damaged"),
           std::make_pair(tally.failed, "failed"),
-          std::make_pair(tally.other, "not channel-group files"),
+          std::make_pair(tally.other, tally.other == 1
+                                          ? "not a channel-group file"
+                                          : "not channel-group files"),
           std::make_pair(tally.unread, "not read")}) {
       if (count == 0) continue;
       out << separator << count << " " << words;

@@ -35,6 +35,11 @@ int RunDump(const std::string& fileName, const DumpOptions& options,
   if (!result.damaged) return 0;
   DumpItem first = result.firstDamage.front();
   first.damage = false;
+  // One line: bytes shown in full with --hex are cut as without it.
+  constexpr size_t kShortHexChars = 16 * 3 - 1;
+  if (first.valueIsHex && first.value.size() > kShortHexChars) {
+    first.value = first.value.substr(0, kShortHexChars) + " ...";
+  }
   char offset[24];
   std::snprintf(offset, sizeof(offset), "%08llX",
                 static_cast<unsigned long long>(first.offset));

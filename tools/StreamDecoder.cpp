@@ -204,12 +204,17 @@ class Decoder {
     return in_->GetInfoIfTag(tag);
   }
 
-  // Reads the block after a tag just taken.
-  bool TakeBlock(Bytes* bytes) {
+  // Reads the block after a tag just taken. A block cut short is marked at
+  // its tag, with the bytes of it that are there (its size, then its data).
+  // `itemOffset` is where the block's item starts: its tag, or the block
+  // itself when it has none.
+  bool TakeBlock(Bytes* bytes, uint64_t itemOffset, const std::string& tag) {
     int64_t size = in_->PeekBlockSize();
     if (size < 0) {
+      HexItem(itemOffset, tag, in_->GetTagData(),
+              static_cast<size_t>(Remaining()), Offset(),
+              "a block is cut short: the stream ends inside it", true);
       in_->CopyTagDataToPointer(nullptr, 0);
-      Damage("a block is cut short: the stream ends inside it");
       return false;
     }
     bytes->assign(static_cast<size_t>(size), 0);
@@ -223,7 +228,7 @@ class Decoder {
     if (!Take(tag)) return std::nullopt;
     uint64_t start = start_;
     Bytes bytes;
-    if (!TakeBlock(&bytes)) return std::nullopt;
+    if (!TakeBlock(&bytes, start, tag)) return std::nullopt;
     if (bytes.size() != size) {
       HexItem(start, tag, bytes.data(), bytes.size(), start + 12,
               label + ": block of " + std::to_string(bytes.size()) +
@@ -426,7 +431,7 @@ class Decoder {
       }
       uint64_t start = start_;
       Bytes data;
-      if (!TakeBlock(&data)) return;
+      if (!TakeBlock(&data, start, "CGCD")) return;
       Tagged(start, "CGCD", static_cast<int64_t>(data.size()),
              "channel data, " + std::to_string(data.size()) + " bytes, " +
                  ChannelTypeName(*type) + " channel");
@@ -469,7 +474,7 @@ class Decoder {
       if (Take("ZTXT")) {
         uint64_t start = start_;
         Bytes text;
-        if (TakeBlock(&text)) {
+        if (TakeBlock(&text, start, "ZTXT")) {
           Tagged(start, "ZTXT", static_cast<int64_t>(text.size()), "text",
                  QuoteText(text.data(), text.size()));
         }
@@ -490,7 +495,7 @@ class Decoder {
     if (!Take("ZDNV")) return;
     uint64_t start = start_;
     Bytes bytes;
-    if (!TakeBlock(&bytes)) return;
+    if (!TakeBlock(&bytes, start, "ZDNV")) return;
     std::string text;
     size_t numbers = bytes.size() / 4;
     for (size_t i = 0; i < numbers && i < 32; ++i) {
@@ -771,13 +776,13 @@ class Decoder {
     if (Take("SAPR")) {
       uint64_t start = start_;
       Bytes sizeBytes;
-      if (!TakeBlock(&sizeBytes)) return;
+      if (!TakeBlock(&sizeBytes, start, "SAPR")) return;
       uint32_t size =
           sizeBytes.size() == 4 ? FromBytes<uint32_t>(sizeBytes) : 0;
       Tagged(start, "SAPR", static_cast<int64_t>(sizeBytes.size()),
              "scrambled channel data, " + std::to_string(size) + " bytes");
       Bytes data;
-      if (!TakeBlock(&data)) return;
+      if (!TakeBlock(&data, Offset(), "")) return;
       if (data.size() != size) {
         Damage("scrambled block of " + std::to_string(data.size()) +
                " bytes, announced " + std::to_string(size));

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -105,6 +106,12 @@ int Run(const CommandLine& line, std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+  // A write past the file-size limit then fails with EFBIG like any failed
+  // write, and the save says so and removes its temporary file, instead of
+  // the signal ending the program halfway.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   CommandLine line;
   std::string problem;
   if (!line.Parse(std::vector<std::string>(argv + 1, argv + argc), &problem)) {

@@ -195,13 +195,33 @@ TEST_F(BrindleTest, OutputThatCannotBeWrittenFailsTheCommand) {
 }
 
 TEST_F(BrindleTest, AFileTheDemoCannotWriteFailsItWithTheReason) {
-  // Files may grow to one 512-byte block; the signal that would end the
-  // process is ignored, so the write fails as on a full disk.
-  RunResult run = Brindle("demo --out " + Quoted("limited"), ">/dev/null",
-                          "trap '' XFSZ; ulimit -f 1;");
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "brindle demo: cannot save " + File("limited") +
-                         "/materials.grp: File too large\n");
+  // Files may grow to so many 512-byte blocks. brindle ignores the signal
+  // that would end it, whether the shell does or not, so the write fails as
+  // on a full disk and the temporary file goes.
+  struct Case {
+    const char* prefix;
+    const char* failedFile;
+  } cases[] = {
+      {"ulimit -f 1;", "materials.grp"},
+      {"trap '' XFSZ; ulimit -f 1;", "materials.grp"},
+      {"ulimit -f 4;", "shapes.grp"},
+  };
+  for (const Case& c : cases) {
+    std::string dir = File("limited");
+    std::system(("rm -rf " + ShellWord(dir)).c_str());
+    RunResult run =
+        Brindle("demo --out " + ShellWord(dir), ">/dev/null", c.prefix);
+    EXPECT_EQ(run.exitCode, 1) << c.prefix;
+    EXPECT_EQ(run.err, "brindle demo: cannot save " + dir + "/" + c.failedFile +
+                           ": File too large\n")
+        << c.prefix;
+    std::system(
+        ("ls -a " + ShellWord(dir) + " >" + Quoted("listing.txt")).c_str());
+    EXPECT_EQ(ReadWholeFile(File("listing.txt")).find(".tmp-"),
+              std::string::npos)
+        << c.prefix << "\n"
+        << ReadWholeFile(File("listing.txt"));
+  }
 }
 
 }  // namespace
