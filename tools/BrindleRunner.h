@@ -2,7 +2,9 @@
 // would: a fixture that runs `brindle demo` once into a fresh folder (the
 // other commands read the files it wrote) and runs brindle through the
 // shell with the module given in the environment, catching its exit status,
-// standard output and standard error. Header-only, for the tools' tests.
+// standard output and standard error, and checking every JSON document a
+// command prints against its schema in docs/. Header-only, for the tools'
+// tests.
 #ifndef BRINDLE_TOOLS_BRINDLERUNNER_H_
 #define BRINDLE_TOOLS_BRINDLERUNNER_H_
 
@@ -13,8 +15,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tools/JsonSchemaCheck.h"
 
 struct RunResult {
   int exitCode = -1;  // -1 when the program did not exit normally
@@ -59,6 +64,39 @@ inline std::string ShellWord(const std::string& word) {
   return quoted + "'";
 }
 
+// The command of a brindle command line whose output is JSON, or "".
+inline std::string JsonCommand(const std::string& arguments) {
+  std::istringstream words(arguments);
+  std::string word;
+  std::string command;
+  bool json = false;
+  while (words >> word) {
+    if (word == "--json") json = true;
+    for (const char* name : {"dump", "check", "diff", "compat"}) {
+      if (command.empty() && word == name) command = name;
+    }
+  }
+  return json ? command : "";
+}
+
+// Every JSON document a command prints must conform to the schema that
+// docs/ publishes for its output.
+inline void ExpectConformsToSchema(const std::string& command,
+                                   const std::string& json) {
+  JsonSchemaCheck schema;
+  std::string error;
+  ASSERT_TRUE(schema.Load(
+      ReadWholeFile(BRINDLE_DOCS_DIR "/" + command + ".schema.json"), &error))
+      << command << ": " << error;
+  JsonValue document;
+  ASSERT_TRUE(JsonValue::Parse(json, &document, &error))
+      << command << ": " << error << "\n"
+      << json.substr(0, 2000);
+  std::vector<std::string> problems = schema.Validate(document);
+  EXPECT_TRUE(problems.empty())
+      << command << " --json breaks its schema: " << problems[0];
+}
+
 class BrindleRunner : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -93,6 +131,10 @@ class BrindleRunner : public ::testing::Test {
     if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     run.out = ReadWholeFile(outFile);
     run.err = ReadWholeFile(errFile);
+    const std::string jsonCommand = JsonCommand(arguments);
+    if (!jsonCommand.empty() && !run.out.empty() && output.empty()) {
+      ExpectConformsToSchema(jsonCommand, run.out);
+    }
     return run;
   }
 

@@ -71,6 +71,18 @@ std::string Hex(const char* bytes, size_t size, size_t most) {
   return out;
 }
 
+// Hex digits, two per byte, without spaces: the JSON form of bytes.
+std::string HexDigits(const char* bytes, size_t size) {
+  std::string out;
+  char text[4];
+  for (size_t i = 0; i < size; ++i) {
+    std::snprintf(text, sizeof(text), "%02X",
+                  static_cast<unsigned char>(bytes[i]));
+    out += text;
+  }
+  return out;
+}
+
 template <typename T>
 T FromBytes(const Bytes& bytes) {
   T value;
@@ -141,13 +153,15 @@ class Decoder {
   }
 
   void Tagged(uint64_t offset, const std::string& tag, int64_t size,
-              const std::string& what, const std::string& value = "") {
+              const std::string& what, const std::string& value = "",
+              JsonValue typed = JsonValue()) {
     DumpItem item;
     item.offset = offset;
     item.tag = tag;
     item.size = size;
     item.what = what;
     item.value = value;
+    item.typed = std::move(typed);
     Emit(item);
   }
 
@@ -174,6 +188,7 @@ class Decoder {
     item.size = static_cast<int64_t>(size);
     item.what = what;
     item.value = Hex(bytes, size, hexBytes_);
+    item.typed = JsonValue::String(HexDigits(bytes, std::min(size, hexBytes_)));
     item.valueIsHex = true;
     item.hexOffset = bytesOffset;
     item.damage = damage;
@@ -247,7 +262,7 @@ class Decoder {
     int32_t value = FromBytes<int32_t>(*bytes);
     std::string text = std::to_string(value);
     if (describe != nullptr) text += " (" + describe(value) + ")";
-    Tagged(start_, tag, 4, label, text);
+    Tagged(start_, tag, 4, label, text, JsonValue::Integer(value));
     return value;
   }
 
@@ -257,7 +272,7 @@ class Decoder {
     unsigned char byte = static_cast<unsigned char>((*bytes)[0]);
     std::string text = byte != 0 ? "true" : "false";
     if (byte > 1) text += " (byte " + std::to_string(byte) + ")";
-    Tagged(start_, tag, 1, label, text);
+    Tagged(start_, tag, 1, label, text, JsonValue::Bool(byte != 0));
     return byte != 0;
   }
 
@@ -265,7 +280,8 @@ class Decoder {
     std::optional<Bytes> bytes = Expect(tag, label, 16);
     if (!bytes) return std::nullopt;
     GUID guid = FromBytes<GUID>(*bytes);
-    Tagged(start_, tag, 16, label, GuidToString(guid));
+    Tagged(start_, tag, 16, label, GuidToString(guid),
+           JsonValue::String(GuidToString(guid)));
     return guid;
   }
 
@@ -274,15 +290,18 @@ class Decoder {
                                   size_t fieldSize) {
     std::optional<Bytes> bytes = Expect(tag, label, fieldSize);
     if (!bytes) return std::nullopt;
+    std::string text(bytes->data(), strnlen(bytes->data(), bytes->size()));
     Tagged(start_, tag, static_cast<int64_t>(fieldSize), label,
-           QuoteText(bytes->data(), bytes->size()));
-    return std::string(bytes->data(), strnlen(bytes->data(), bytes->size()));
+           QuoteText(bytes->data(), bytes->size()), JsonValue::String(text));
+    return text;
   }
 
   void Float(const char* tag, const std::string& label) {
     std::optional<Bytes> bytes = Expect(tag, label, 4);
     if (!bytes) return;
-    Tagged(start_, tag, 4, label, FormatNumber(FromBytes<float>(*bytes)));
+    const float number = FromBytes<float>(*bytes);
+    Tagged(start_, tag, 4, label, FormatNumber(number),
+           JsonValue::Float(number));
   }
 
   bool Marker(const char* tag, const std::string& label) {
@@ -476,7 +495,9 @@ class Decoder {
         Bytes text;
         if (TakeBlock(&text, start, "ZTXT")) {
           Tagged(start, "ZTXT", static_cast<int64_t>(text.size()), "text",
-                 QuoteText(text.data(), text.size()));
+                 QuoteText(text.data(), text.size()),
+                 JsonValue::String(std::string(
+                     text.data(), strnlen(text.data(), text.size()))));
         }
       }
     } else if (type == kDataChannelTypeGuid) {
@@ -498,10 +519,10 @@ class Decoder {
     if (!TakeBlock(&bytes, start, "ZDNV")) return;
     std::string text;
     size_t numbers = bytes.size() / 4;
+    std::vector<float> all(numbers);
+    if (numbers > 0) std::memcpy(all.data(), bytes.data(), 4 * numbers);
     for (size_t i = 0; i < numbers && i < 32; ++i) {
-      float number;
-      std::memcpy(&number, bytes.data() + 4 * i, 4);
-      text += (i == 0 ? "" : " ") + FormatNumber(number);
+      text += (i == 0 ? "" : " ") + FormatNumber(all[i]);
     }
     if (numbers > 32) text += " ...";
     DumpItem item;
@@ -510,6 +531,7 @@ class Decoder {
     item.size = static_cast<int64_t>(bytes.size());
     item.what = "numbers";
     item.value = text;
+    item.typed = JsonValue::Floats(all.data(), all.size());
     if (bytes.size() != static_cast<size_t>(count) * 4) {
       item.damage = true;
       item.what += " (block of " + std::to_string(bytes.size()) +
@@ -702,7 +724,8 @@ class Decoder {
     if (in_->IsTaggedBlockNext("IIVE", 12)) {
       std::optional<Bytes> tagged = Expect("IIVE", "vector", 12);
       std::memcpy(xyz, tagged->data(), 12);
-      Tagged(start_, "IIVE", 12, "vector", VectorText(xyz));
+      Tagged(start_, "IIVE", 12, "vector", VectorText(xyz),
+             JsonValue::Floats(xyz, 3));
       return;
     }
     uint64_t start = Offset();
@@ -715,6 +738,7 @@ class Decoder {
     item.size = 12;
     item.what = "vector, 12 raw bytes";
     item.value = VectorText(xyz);
+    item.typed = JsonValue::Floats(xyz, 3);
     Emit(item);
   }
 
@@ -733,7 +757,8 @@ class Decoder {
       if (i > 0) text += (i % 4 == 0) ? "; " : " ";
       text += FormatNumber(elements[i]);
     }
-    Tagged(start_, "IIMA", 64, "matrix", text + "]");
+    Tagged(start_, "IIMA", 64, "matrix", text + "]",
+           JsonValue::Floats(elements, 16));
   }
 
   // As the vector: the tagged form only for a block of exactly 16 bytes.
@@ -756,6 +781,7 @@ class Decoder {
     item.size = 16;
     item.what = "channel type, 16 raw bytes";
     item.value = GuidToString(type) + " (" + ChannelTypeName(type) + ")";
+    item.typed = JsonValue::String(GuidToString(type));
     Emit(item);
   }
 
@@ -887,9 +913,13 @@ class Decoder {
     std::memcpy(&iface, bytes->data() + 16, 16);
     position->channelGuid = channel;
     position->interfaceGuid = iface;
+    JsonValue def = JsonValue::Object();
+    def.Set("channel", JsonValue::String(GuidToString(channel)));
+    def.Set("interface", JsonValue::String(GuidToString(iface)));
     Tagged(start_, tag, 32, label,
            "interface " + GuidToString(iface) + " of channel " +
-               GuidToString(channel));
+               GuidToString(channel),
+           std::move(def));
     return true;
   }
 

@@ -105,21 +105,28 @@ TEST_F(BrindleDumpTest, JsonIsTheTreeOfTheTextForm) {
   RunResult text = Brindle("dump " + Quoted("shapes.grp"));
   RunResult json = Brindle("dump --json " + Quoted("shapes.grp"));
   ASSERT_EQ(json.exitCode, 0) << json.err;
-  EXPECT_EQ(json.out.find("{\n  \"dumpFormat\": 1,\n  \"kind\": "
+  EXPECT_EQ(json.out.find("{\n  \"dumpFormat\": 2,\n  \"kind\": "
                           "\"channel-group\",\n  \"size\": "),
             0u)
       << json.out.substr(0, 200);
   EXPECT_NE(json.out.find("\n  \"damaged\": false\n}\n"), std::string::npos);
   // One object per line of the text form, less the line of the file itself.
   EXPECT_EQ(CountOf(json.out, "{\"offset\": "), LineCount(text.out) - 1);
+  // Values typed; "text" keeps the text form's wording of them.
   for (const char* item : {
            "{\"offset\": 0, \"tag\": \"ZCGF\", \"size\": 4, \"what\": "
-           "\"channel-group file, version\", \"value\": \"1\", \"damage\": "
-           "false, \"children\": []}",
+           "\"channel-group file, version\", \"value\": 1, \"text\": \"1\", "
+           "\"damage\": false, \"children\": []}",
            "\"tag\": \"ININ\", \"size\": 80, \"what\": \"interface name\", "
-           "\"value\": \"\\\"Shape\\\"\", \"damage\": false",
+           "\"value\": \"Shape\", \"text\": \"\\\"Shape\\\"\", \"damage\": "
+           "false",
            "\"tag\": null, \"size\": 12, \"what\": \"vector, 12 raw bytes\", "
-           "\"value\": \"(1, 2, 3)\"",
+           "\"value\": [1, 2, 3], \"text\": \"(1, 2, 3)\"",
+           "\"what\": \"item type\", \"value\": 1, \"text\": \"1 (value, per "
+           "instance)\"",
+           "\"what\": \"matrix\", \"value\": [2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, "
+           "0, 0, 0, 0, 1]",
+           "\"what\": \"position 0\", \"value\": {\"channel\": \"{",
        }) {
     EXPECT_NE(json.out.find(item), std::string::npos) << item;
   }
