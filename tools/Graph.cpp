@@ -243,13 +243,15 @@ int RunGraph(const std::string& modulePath,
     err << "brindle graph: " << error << "\n";
     return 1;
   }
-  project.Load(fileNames);
+  project.Load({}, fileNames);
   bool whole = true;
   const std::vector<LoadedFile>& files = project.GetFiles();
   for (size_t i = 0; i < files.size(); ++i) {
     const LoadedFile& file = files[i];
     const std::string name = InputDisplayName(file.name);
-    if (file.IsClean()) continue;
+    if (file.IsClean() && file.decoded.kind == StreamKind::kChannelGroup) {
+      continue;
+    }
     whole = false;
     err << "brindle graph: " << name << ": ";
     if (!file.read) {

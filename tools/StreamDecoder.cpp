@@ -40,6 +40,7 @@ struct MemberLayout {
   int itemType = -1;
   std::string name;
   GUID channelType = {};  // channel members only
+  StoredMember stored;    // what is reported of it
 };
 using Layout = std::vector<MemberLayout>;
 
@@ -94,16 +95,73 @@ std::vector<StoredMember> ToStored(const Layout& layout) {
   std::vector<StoredMember> members;
   for (size_t slot = 0; slot < layout.size(); ++slot) {
     if (!layout[slot].present) continue;
-    members.push_back(
-        {static_cast<int>(slot), layout[slot].name, layout[slot].itemType});
+    StoredMember member = layout[slot].stored;
+    member.slot = static_cast<int>(slot);
+    members.push_back(std::move(member));
   }
   return members;
 }
 
+// The members a stored interface names, as the decoder walks them: for
+// class instances saved without signatures, whose entries follow the
+// interface's definition.
+Layout FromStored(const StoredInterface& stored) {
+  Layout layout(static_cast<size_t>(stored.slotCount));
+  for (const StoredMember& member : stored.members) {
+    if (member.slot < 0 || member.slot >= stored.slotCount) continue;
+    MemberLayout& entry = layout[static_cast<size_t>(member.slot)];
+    entry.present = true;
+    entry.classType = member.classType;
+    entry.itemType = member.itemType;
+    entry.name = member.name;
+    entry.stored = member;
+    if (member.classType == kClassTypeChannel && !member.kindGuid.empty()) {
+      entry.channelType = MakeGuid(member.kindGuid.c_str());
+    }
+  }
+  return layout;
+}
+
+// One value from the items that decode it: its overloaded flag, then what
+// the items hold, without a channel's base data.
+StoredValue Summarize(const std::vector<DumpItem>& items) {
+  StoredValue value;
+  std::vector<const DumpItem*> kept;
+  for (const DumpItem& item : items) {
+    if (item.tag == "IIOM") {
+      value.overloaded = item.typed.GetBool();
+      continue;
+    }
+    if (item.typed.IsNull() || item.tag == "ZCHN" || item.tag == "ZCNM" ||
+        item.tag == "ZCIT") {
+      continue;
+    }
+    kept.push_back(&item);
+  }
+  if (kept.size() == 1) {
+    value.text = kept[0]->value;
+    value.typed = kept[0]->typed;
+    return value;
+  }
+  value.typed = JsonValue::Object();
+  for (const DumpItem* item : kept) {
+    std::string key = item->what;
+    for (int n = 2; value.typed.Find(key) != nullptr; ++n) {
+      key = item->what + " " + std::to_string(n);
+    }
+    value.typed.Set(key, item->typed);
+    value.text +=
+        (value.text.empty() ? "" : ", ") + item->what + ": " + item->value;
+  }
+  return value;
+}
+
 class Decoder {
  public:
-  Decoder(DumpSink& sink, bool fullHex)
-      : sink_(sink), hexBytes_(fullHex ? SIZE_MAX : kShortHexBytes) {}
+  Decoder(DumpSink& sink, bool fullHex, const StoredDefinitions* known)
+      : sink_(sink),
+        known_(known),
+        hexBytes_(fullHex ? SIZE_MAX : kShortHexBytes) {}
 
   DecodeResult Run(Bytes& bytes) {
     result_ = DecodeResult();
@@ -141,6 +199,7 @@ class Decoder {
   // An item one level below the last one at most, so that every item has
   // a parent in the tree.
   void Emit(const DumpItem& item) {
+    if (capture_ != nullptr) capture_->push_back(item);
     int depth = std::min(depth_, lastDepth_ + 1);
     lastDepth_ = depth;
     if (item.damage) {
@@ -415,17 +474,23 @@ class Decoder {
       return;
     }
     if (NextIsTag("CGGU")) {
-      Guid("CGGU", "unique group GUID");
+      if (std::optional<GUID> guid = Guid("CGGU", "unique group GUID")) {
+        result_.definitions.group.guid = *guid;
+      }
     } else {
       Absent("CGGU", "the group keeps its own unique GUID");
     }
     if (NextIsTag("CGPN")) {
-      Int("CGPN", "pool number");
+      if (std::optional<int32_t> number = Int("CGPN", "pool number")) {
+        result_.definitions.group.poolNumber = *number;
+      }
     } else {
       Absent("CGPN", "the group keeps its pool number");
     }
     if (NextIsTag("CGPL")) {
-      Text("CGPL", "pool name", 80);
+      if (std::optional<std::string> name = Text("CGPL", "pool name", 80)) {
+        result_.definitions.group.poolName = *name;
+      }
     } else {
       Absent("CGPL", "the group keeps its pool name");
     }
@@ -552,11 +617,16 @@ class Decoder {
     ChannelLayout layout;
     int interfaces = Count(Int("ICIC", "interface count"));
     layout.interfaces.resize(static_cast<size_t>(interfaces));
+    // Where each position's definitions lie in the result, for the
+    // channel-data pass.
+    std::vector<size_t> stored(static_cast<size_t>(interfaces), SIZE_MAX);
     for (int i = 0; i < interfaces; ++i) {
       std::string name = "interface " + std::to_string(i);
       if (Marker("ICIT", name + ": definition")) {
         Indent indent(*this);
         layout.interfaces[static_cast<size_t>(i)] = DumpInterfaceDefinition();
+        stored[static_cast<size_t>(i)] =
+            result_.definitions.interfaces.size() - 1;
       } else if (!Marker("ICNO", name + ": empty position")) {
         Unexpected(name);
       }
@@ -580,8 +650,10 @@ class Decoder {
       std::string name = "interface " + std::to_string(i);
       if (Marker("ICIT", name + ": channel data")) {
         Indent indent(*this);
-        if (static_cast<size_t>(i) < layout.interfaces.size()) {
-          DumpInterfaceChannelData(layout.interfaces[static_cast<size_t>(i)]);
+        if (static_cast<size_t>(i) < layout.interfaces.size() &&
+            stored[static_cast<size_t>(i)] != SIZE_MAX) {
+          DumpInterfaceChannelData(layout.interfaces[static_cast<size_t>(i)],
+                                   stored[static_cast<size_t>(i)]);
         }
       } else if (!Marker("ICNO", name + ": empty position")) {
         Unexpected(name + " channel data (loading stops here)");
@@ -607,11 +679,14 @@ class Decoder {
     if (std::optional<GUID> guid = Guid("INID", "interface GUID")) {
       stored.guid = *guid;
     }
-    Bool("INPI", "private");
+    if (std::optional<bool> isPrivate = Bool("INPI", "private")) {
+      stored.isPrivate = *isPrivate;
+    }
     if (std::optional<std::string> name = Text("ININ", "interface name", 80)) {
       stored.name = *name;
     }
     int members = Count(Int("INIC", "member count"));
+    stored.slotCount = members;
     Layout layout(static_cast<size_t>(members));
     for (int m = 0; m < members; ++m) {
       std::string name = "member " + std::to_string(m);
@@ -622,7 +697,18 @@ class Decoder {
         Note(Offset(),
              "default value (" + ClassTypeName(member.classType) + ")");
         Indent inner(*this);
+        Capture capture(*this);
         DumpValueData(member.classType, &member.channelType);
+        // The member's value object reads its data form after its
+        // signature form: what the data form holds is what it keeps.
+        member.stored.value = capture.Value();
+        member.stored.overloaded = member.stored.value.overloaded;
+        if (member.classType == kClassTypeChannel) {
+          member.stored.kindGuid = GuidToString(member.channelType);
+        } else if (const JsonValue* function =
+                       member.stored.value.typed.Find("function GUID")) {
+          member.stored.kindGuid = function->GetString();
+        }
       } else if (!Marker("INNO", name + ": empty slot")) {
         Unexpected(name);
       }
@@ -635,11 +721,16 @@ class Decoder {
   MemberLayout DumpMemberSignature() {
     MemberLayout member;
     member.present = true;
-    Bool("IIPM", "private member");
+    StoredMember& stored = member.stored;
+    if (std::optional<bool> isPrivate = Bool("IIPM", "private member")) {
+      stored.isPrivate = *isPrivate;
+    }
     std::optional<int32_t> itemType =
         Int("IIIT", "item type", [](int type) { return ItemTypeName(type); });
     if (itemType) member.itemType = *itemType;
-    Int("IIET", "environment type", [](int type) { return EnvTypeName(type); });
+    std::optional<int32_t> envType = Int(
+        "IIET", "environment type", [](int type) { return EnvTypeName(type); });
+    if (envType) stored.envType = *envType;
     std::optional<int32_t> classType =
         Int("IICT", "class type", [](int type) { return ClassTypeName(type); });
     if (classType) member.classType = *classType;
@@ -648,8 +739,17 @@ class Decoder {
     }
     if (Marker("IIIS", "signature of its value")) {
       Indent indent(*this);
+      Capture capture(*this);
       DumpValueSignature(member.classType, &member.channelType);
+      StoredValue signature = capture.Value();
+      stored.overloaded = signature.overloaded;
+      if (signature.typed.GetType() == JsonValue::Type::kString) {
+        stored.kindGuid = signature.typed.GetString();
+      }
     }
+    stored.name = member.name;
+    stored.itemType = member.itemType;
+    stored.classType = member.classType;
     return member;
   }
 
@@ -824,14 +924,21 @@ class Decoder {
     DumpChannel(type);
   }
 
-  void DumpInterfaceChannelData(const Layout& layout) {
+  // `stored` is the index of the interface's definitions in the result.
+  void DumpInterfaceChannelData(const Layout& layout, size_t stored) {
     for (size_t m = 0; m < layout.size(); ++m) {
       std::string name = "member " + std::to_string(m);
       if (Marker("INIT", name)) {
         const MemberLayout& member = layout[m];
         if (member.present && member.classType == kClassTypeChannel) {
           Indent indent(*this);
+          Capture capture(*this);
           DumpChannelData(member.channelType);
+          StoredValue data = capture.Value();
+          for (StoredMember& kept :
+               result_.definitions.interfaces[stored].members) {
+            if (kept.slot == static_cast<int>(m)) kept.channelData = data;
+          }
         }
       } else if (!Marker("INNO", name + ": empty slot")) {
         Unexpected(name + " channel data");
@@ -847,12 +954,15 @@ class Decoder {
     if (std::optional<GUID> guid = Guid("ICID", "combination GUID")) {
       stored.guid = *guid;
     }
-    Bool("ICPC", "private");
+    if (std::optional<bool> isPrivate = Bool("ICPC", "private")) {
+      stored.isPrivate = *isPrivate;
+    }
     if (std::optional<std::string> name =
             Text("IIIN", "combination name", 79)) {
       stored.name = *name;
     }
     int positions = Count(Int("ICIC", "position count"));
+    stored.positionCount = positions;
     layout.positions.resize(static_cast<size_t>(positions));
     for (int p = 0; p < positions; ++p) {
       StoredPosition position;
@@ -862,10 +972,11 @@ class Decoder {
       Layout& members = layout.positions[static_cast<size_t>(p)];
       members = DumpOptionalSignature();
       position.signature = ToStored(members);
-      stored.positions.push_back(std::move(position));
+      position.signatureSlots = static_cast<int>(members.size());
       Note(Offset(), "template instance");
       Indent inner(*this);
-      DumpInstanceData(&members);
+      DumpInstanceData(&members, &position.values);
+      stored.positions.push_back(std::move(position));
     }
     result_.definitions.combinations.push_back(std::move(stored));
     return layout;
@@ -948,7 +1059,8 @@ class Decoder {
 
   // An interface instance's own values: one entry per member, as many as
   // the signature names (or as many as follow when it names none).
-  void DumpInstanceData(Layout* members) {
+  // The values read are added to *values.
+  void DumpInstanceData(Layout* members, std::vector<StoredValue>* values) {
     size_t limit = members->empty() ? SIZE_MAX : members->size();
     for (size_t m = 0; m < limit; ++m) {
       std::string name = "member " + std::to_string(m);
@@ -964,7 +1076,10 @@ class Decoder {
       }
       GUID channelType = {};
       if (classType >= kClassTypeFunction && classType <= kClassTypeChannel) {
+        Capture capture(*this);
         DumpValueData(classType, &channelType);
+        values->push_back(capture.Value());
+        values->back().slot = static_cast<int>(m);
         if (m < members->size()) (*members)[m].channelType = channelType;
       } else {
         Note(Offset(), "value of a member the signature does not name");
@@ -1002,35 +1117,97 @@ class Decoder {
   void DumpClassInstances() {
     for (int k = 0; Remaining() > 0; ++k) {
       std::string name = "class instance " + std::to_string(k);
-      if (Marker("ICNS", name + ": not saved")) continue;
+      StoredClassInstance stored;
+      stored.index = k;
+      stored.offset = Offset();
+      if (Marker("ICNS", name + ": not saved")) {
+        stored.notSaved = true;
+        stored.end = Offset();
+        result_.definitions.classInstances.push_back(std::move(stored));
+        continue;
+      }
       std::optional<int32_t> count = Int("ICIC", name + ", position count");
       if (!count) return;
       Indent indent(*this);
       int positions = Count(count);
+      stored.positionCount = positions;
       for (int p = 0; p < positions; ++p) {
         std::string position = "position " + std::to_string(p);
         if (Marker("ICNF", position + ": empty")) continue;
-        if (!Guid("ICTD", position + ", interface")) {
+        std::optional<GUID> guid = Guid("ICTD", position + ", interface");
+        if (!guid) {
           Unexpected(position);
           continue;
         }
         Indent inner(*this);
+        StoredClassInstancePosition kept;
+        kept.position = p;
+        kept.interfaceGuid = *guid;
+        kept.hasSignature = NextIsTag("ICSI");
         Layout members = DumpOptionalSignature();
-        if (Marker("ICIF", "interface instance")) {
-          Indent values(*this);
-          DumpInstanceData(&members);
-          Note(Offset(), "its channel data");
-          Indent channels(*this);
-          DumpInstanceChannelData(members);
-        }
+        kept.signature = ToStored(members);
+        kept.signatureSlots = static_cast<int>(members.size());
+        DumpInterfaceInstance(*guid, &members, &kept.values);
         if (!Marker("ENDI", "end of the position")) {
           Unexpected("end of the position");
         }
+        stored.positions.push_back(std::move(kept));
       }
+      stored.end = Offset();
+      result_.definitions.classInstances.push_back(std::move(stored));
     }
   }
 
+  // A class instance's instance of one interface. Its entries are as many
+  // as the signature stored before it counts; without one (or with an
+  // empty one) as many as the interface's definition has member slots,
+  // which only the group that defines it tells.
+  void DumpInterfaceInstance(const GUID& guid, Layout* members,
+                             std::vector<StoredValue>* values) {
+    if (!Marker("ICIF", "interface instance")) return;
+    if (members->empty()) {
+      const StoredInterface* defined =
+          known_ != nullptr ? known_->FindInterface(guid) : nullptr;
+      if (defined == nullptr) {
+        Note(Offset(),
+             "saved without a signature: its values are read by the "
+             "definition of interface " +
+                 GuidToString(guid) +
+                 ", which no group file given holds (brindle dump --groups "
+                 "FILE names one); shown raw");
+        Indent raw(*this);
+        DumpRaw("ENDI");
+        return;
+      }
+      *members = FromStored(*defined);
+      Note(Offset(),
+           "read by the definition of interface " +
+               QuoteText(defined->name.c_str(), defined->name.size()) + " (" +
+               std::to_string(defined->slotCount) + " member slots)");
+    }
+    Indent indent(*this);
+    DumpInstanceData(members, values);
+    Note(Offset(), "its channel data");
+    Indent channels(*this);
+    DumpInstanceChannelData(*members);
+  }
+
+  // Collects the items emitted while a value is decoded.
+  struct Capture {
+    explicit Capture(Decoder& decoder)
+        : decoder_(decoder), outer_(decoder.capture_) {
+      decoder_.capture_ = &items;
+    }
+    ~Capture() { decoder_.capture_ = outer_; }
+    StoredValue Value() const { return Summarize(items); }
+    Decoder& decoder_;
+    std::vector<DumpItem>* outer_;
+    std::vector<DumpItem> items;
+  };
+
   DumpSink& sink_;
+  const StoredDefinitions* known_ = nullptr;
+  std::vector<DumpItem>* capture_ = nullptr;
   size_t hexBytes_;
   ZelFileLoader* in_ = nullptr;
   uint64_t base_ = 0;
@@ -1075,7 +1252,31 @@ std::string DescribeStart(const std::vector<char>& bytes) {
 }
 
 DecodeResult DecodeStream(std::vector<char>& bytes, DumpSink& sink,
-                          bool fullHex) {
-  Decoder decoder(sink, fullHex);
+                          bool fullHex, const StoredDefinitions* groups) {
+  Decoder decoder(sink, fullHex, groups);
   return decoder.Run(bytes);
+}
+
+namespace {
+
+class IgnoringSink : public DumpSink {
+ public:
+  void Begin(StreamKind, uint64_t) override {}
+  void Item(int, const DumpItem&) override {}
+  void End(bool) override {}
+};
+
+}  // namespace
+
+DecodeResult DecodeDefinitions(std::vector<char>& bytes,
+                               const StoredDefinitions* groups) {
+  IgnoringSink ignore;
+  return DecodeStream(bytes, ignore, false, groups);
+}
+
+void AddDefinitions(const StoredDefinitions& from, StoredDefinitions* into) {
+  into->interfaces.insert(into->interfaces.end(), from.interfaces.begin(),
+                          from.interfaces.end());
+  into->combinations.insert(into->combinations.end(), from.combinations.begin(),
+                            from.combinations.end());
 }

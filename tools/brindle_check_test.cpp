@@ -75,13 +75,14 @@ TEST_F(BrindleCheckTest, FilesThatCannotBeLoadedAreToldApart) {
             "brindle check: /nonexistent.grp: No such file or directory\n");
   for (const std::string& line : {
            File("instances.bin") +
-               ": not a channel-group file: it holds saved class instances, "
-               "which brindle dump shows\n",
+               ": FAILED, class instances: 2\n  class instance 0: FAILED: no "
+               "combination loaded holds the interfaces it names at its "
+               "positions (give the groups with --groups)\n",
            std::string(BRINDLE_TOOL_PATH) +
                ": not a channel-group file; it starts with 7F 45 4C 46 ",
            File("materials.grp") + ": loaded",
-           std::string("summary: 4 files: 1 loaded, 2 not channel-group "
-                       "files, 1 not read\n"),
+           std::string("summary: 4 files: 1 loaded, 1 failed, 1 not a "
+                       "channel-group file, 1 not read\n"),
        }) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   }

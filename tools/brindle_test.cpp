@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/BrindleRunner.h"
+#include "tools/CommandLine.h"
 
 namespace {
 
@@ -49,13 +50,35 @@ TEST_F(BrindleTest, DemoShowsTheProjectAndWhatCameBack) {
 }
 
 TEST_F(BrindleTest, HelpShowsTheUsageOnStandardOutput) {
-  for (const char* arguments :
-       {"--help", "-h", "", "help", "dump --help", "check --bogus -h"}) {
+  for (const char* arguments : {"--help", "-h", "", "help"}) {
     RunResult run = Brindle(arguments);
     EXPECT_EQ(run.exitCode, 0) << arguments;
-    EXPECT_NE(run.out.find("usage: brindle"), std::string::npos) << arguments;
-    EXPECT_NE(run.out.find("graph FILE..."), std::string::npos) << arguments;
+    EXPECT_EQ(run.out.find("usage: brindle [--module PATH] COMMAND"), 0u)
+        << arguments;
+    for (const CommandHelp& command : CommandLine::Commands()) {
+      EXPECT_NE(run.out.find(std::string("  ") + command.synopsis + "\n"),
+                std::string::npos)
+          << arguments << ": " << command.name;
+    }
     EXPECT_EQ(run.err, "") << arguments;
+  }
+  // A command's own help, also when the rest of the line is wrong.
+  struct Case {
+    const char* arguments;
+    const char* command;
+  } cases[] = {{"dump --help", "dump"},
+               {"check --bogus -h", "check"},
+               {"--json diff a -h", "diff"},
+               {"compat --help", "compat"}};
+  for (const Case& c : cases) {
+    RunResult run = Brindle(c.arguments);
+    EXPECT_EQ(run.exitCode, 0) << c.arguments;
+    EXPECT_EQ(run.out, CommandLine::CommandUsage(c.command)) << c.arguments;
+    EXPECT_EQ(run.out.find(std::string("usage: brindle ") + c.command + " "),
+              0u)
+        << run.out;
+    EXPECT_NE(run.out.find("\nexit status: "), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "") << c.arguments;
   }
 }
 
