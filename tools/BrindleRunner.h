@@ -14,11 +14,21 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "brindle/ClassInstance.h"
+#include "brindle/EngineInterface.h"
+#include "brindle/InterfaceRegistry.h"
+#include "brindle/ZelFileSaver.h"
+#include "brindle/Zel_ChannelGroup.h"
+#include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceCombination.h"
+#include "interfacecreation/InterfaceCreation.h"
+#include "tools/Host.h"
 #include "tools/JsonSchemaCheck.h"
 
 struct RunResult {
@@ -72,6 +82,7 @@ inline std::string JsonCommand(const std::string& arguments) {
   bool json = false;
   while (words >> word) {
     if (word == "--json") json = true;
+    if (word == "--help" || word == "-h") return "";
     for (const char* name : {"dump", "check", "diff", "compat"}) {
       if (command.empty() && word == name) command = name;
     }
@@ -96,6 +107,27 @@ inline void ExpectConformsToSchema(const std::string& command,
   EXPECT_TRUE(problems.empty())
       << command << " --json breaks its schema: " << problems[0];
 }
+
+// The demo's project loaded into an engine of the test's own process, with
+// the module loaded as brindle loads it, so that a test can change it and
+// save what the module then writes.
+struct DemoProject {
+  Zel_ChannelGroup* materials = nullptr;
+  Zel_ChannelGroup* shapes = nullptr;
+  Interface* material = nullptr;
+  Interface* shape = nullptr;
+  InterfaceCombination* box = nullptr;
+};
+
+// A class instance as the module that holds it keeps it.
+class HeldClassInstance : public ClassInstance {
+ public:
+  int GetInstanceNr(int) override { return number_; }
+  void SetInstanceNr(int number) { number_ = number; }
+
+ private:
+  int number_ = -1;
+};
 
 class BrindleRunner : public ::testing::Test {
  protected:
@@ -139,6 +171,62 @@ class BrindleRunner : public ::testing::Test {
   }
 
   static std::string File(const std::string& name) { return dir_ + "/" + name; }
+
+  // Loads the demo's groups (from `dir`, default the suite's folder) and
+  // runs `use` on them.
+  static void WithDemoProject(const std::function<void(DemoProject&)>& use,
+                              const std::string& dir = "") {
+    const std::string from = dir.empty() ? dir_ : dir;
+    std::string error;
+    ASSERT_TRUE(StartHost(BRINDLE_MODULE_PATH, &error)) << error;
+    DemoProject project;
+    project.materials = new Zel_ChannelGroup();
+    project.shapes = new Zel_ChannelGroup();
+    globalEngine->AddChannelGroup(project.materials);
+    globalEngine->AddChannelGroup(project.shapes);
+    const bool loaded =
+        project.materials->LoadFromFile((from + "/materials.grp").c_str()) &&
+        project.shapes->LoadFromFile((from + "/shapes.grp").c_str());
+    EXPECT_TRUE(loaded);
+    if (loaded) {
+      auto creation = [](Zel_ChannelGroup* group) {
+        return static_cast<InterfaceCreation*>(group->GetChannel(0));
+      };
+      project.material = creation(project.materials)->GetInterface(0);
+      project.shape = creation(project.shapes)->GetInterface(0);
+      project.box = creation(project.shapes)->GetInterfaceComb(0);
+      use(project);
+    }
+    StopHost();
+  }
+
+  // Saves class instances of the demo's combination, as a holding module
+  // keeps them in a file of its own, with or without signatures; the values
+  // of the second are set by `values`.
+  static void SaveClassInstances(
+      const std::string& path, bool signatures,
+      const std::function<void(DemoProject&, int index)>& values) {
+    WithDemoProject([&](DemoProject& project) {
+      HeldClassInstance first;
+      HeldClassInstance second;
+      ZelFileSaver saver;
+      ASSERT_TRUE(saver.OpenFile(path.c_str()));
+      for (HeldClassInstance* instance : {&first, &second}) {
+        instance->SetInstanceNr(project.box->CreateInstance(instance));
+        const int index =
+            globalEngine->GetInterfaceRegistry()
+                ->GetClassInstanceEntry(instance->GetInstanceNr(0))
+                ->instanceIndex;
+        if (instance == &second) values(project, index);
+        if (signatures) {
+          project.box->SaveInstanceWithSignatures(&saver, index);
+        } else {
+          project.box->SaveInstance(&saver, index);
+        }
+      }
+      ASSERT_TRUE(saver.CloseFile());
+    });
+  }
   static std::string Quoted(const std::string& name) {
     return ShellWord(File(name));
   }

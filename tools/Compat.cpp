@@ -18,9 +18,11 @@ constexpr int kLost = 1;
 constexpr int kTrouble = 2;
 
 // The files of one side: the file, or the regular files of the folder in
-// name order. False after a line on err.
-bool ReadSide(const std::string& path, std::vector<CompatFile>* files,
-              std::ostream& err) {
+// name order. Saved class instances are data saved with OLD's definitions:
+// NEW's are passed over in a folder, and refused when named. False after a
+// line on err.
+bool ReadSide(const std::string& path, bool isOld,
+              std::vector<CompatFile>* files, std::ostream& err) {
   std::vector<std::string> names;
   std::error_code status;
   const bool folder =
@@ -55,6 +57,13 @@ bool ReadSide(const std::string& path, std::vector<CompatFile>* files,
       err << "brindle compat: " << InputDisplayName(name)
           << ": not a channel-group file nor saved class instances; it "
           << DescribeStart(bytes) << "\n";
+      return false;
+    }
+    if (kind == StreamKind::kClassInstances && !isOld) {
+      if (folder) continue;
+      err << "brindle compat: " << InputDisplayName(name)
+          << ": saved class instances are data saved with OLD's definitions; "
+             "NEW names the definitions to load them with\n";
       return false;
     }
     if (kind == StreamKind::kClassInstances) {
@@ -128,8 +137,8 @@ int RunCompat(const std::string& oldPath, const std::string& newPath, bool json,
               std::ostream& out, std::ostream& err) {
   std::vector<CompatFile> oldFiles;
   std::vector<CompatFile> newFiles;
-  if (!ReadSide(oldPath, &oldFiles, err) ||
-      !ReadSide(newPath, &newFiles, err)) {
+  if (!ReadSide(oldPath, true, &oldFiles, err) ||
+      !ReadSide(newPath, false, &newFiles, err)) {
     return kTrouble;
   }
   const std::vector<CompatVerdict> verdicts =

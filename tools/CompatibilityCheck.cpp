@@ -196,16 +196,13 @@ class Judge {
     }
   }
 
-  std::vector<CompatVerdict> Run(const std::vector<CompatFile>& oldFiles,
-                                 const std::vector<CompatFile>& newFiles) {
+  std::vector<CompatVerdict> Run(const std::vector<CompatFile>& oldFiles) {
     bool data = false;
-    for (const std::vector<CompatFile>* side : {&oldFiles, &newFiles}) {
-      for (const CompatFile& file : *side) {
-        for (const StoredClassInstance& stored :
-             file.definitions.classInstances) {
-          data = true;
-          JudgeClassInstance(file.name, stored);
-        }
+    for (const CompatFile& file : oldFiles) {
+      for (const StoredClassInstance& stored :
+           file.definitions.classInstances) {
+        data = true;
+        JudgeClassInstance(file.name, stored);
       }
     }
     if (!data) {
@@ -406,5 +403,5 @@ std::vector<CompatVerdict> JudgeCompatibility(
     const std::vector<CompatFile>& oldFiles,
     const std::vector<CompatFile>& newFiles) {
   Judge judge(oldFiles, newFiles);
-  return judge.Run(oldFiles, newFiles);
+  return judge.Run(oldFiles);
 }

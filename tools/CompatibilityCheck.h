@@ -14,8 +14,8 @@
 // - Without a signature every stored value is read by the slot's present
 //   member, with no check, as many as the present definition counts.
 //
-// The stored values are those of the class-instance files given, or, when
-// none is given, those any class instance of an OLD combination stores
+// The stored values are those of the class-instance files OLD holds, or,
+// when it holds none, those any class instance of an OLD combination stores
 // (its per-instance members); and the template values of OLD combinations
 // whose group NEW does not replace, which load again against NEW's
 // interfaces. NEW replaces a group of OLD that has the same unique group

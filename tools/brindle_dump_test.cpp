@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "interfacecreation/IItemValue.h"
 #include "tools/BrindleRunner.h"
 
 namespace {
@@ -179,6 +180,55 @@ TEST_F(BrindleDumpTest, ServesAsTheTextConverterOfGitDiff) {
   EXPECT_EQ(diff.find("\n-  \"CGPL\""), std::string::npos)
       << "the pool name is the same\n"
       << diff;
+}
+
+// A class-instance file the module wrote is never damaged: with signatures
+// it reads alone; without, the counts of its entries come from the groups
+// that define its interfaces, which --groups names.
+TEST_F(BrindleDumpTest, ClassInstanceFilesReadAsTheModuleReadsThem) {
+  for (bool signatures : {true, false}) {
+    const std::string path = File(signatures ? "signed.bin" : "plain.bin");
+    SaveClassInstances(path, signatures, [](DemoProject& project, int index) {
+      static_cast<IItemValue*>(project.box->GetInstanceInterfaceMember(
+                                   project.shape->GetUniqueId(), index, 0))
+          ->SetValue(7);
+    });
+    const std::string groups = " --groups " + Quoted("materials.grp") +
+                               " --groups=" + Quoted("shapes.grp") + " ";
+    for (const std::string& options : {std::string(" "), groups}) {
+      for (const char* form : {"", "--json "}) {
+        RunResult run =
+            Brindle("dump " + std::string(form) + options + ShellWord(path));
+        EXPECT_EQ(run.exitCode, 0) << options << form << run.err << run.out;
+        EXPECT_EQ(run.err, "") << options;
+        EXPECT_EQ(run.out.find("! "), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("\"damage\": true"), std::string::npos);
+      }
+      RunResult text = Brindle("dump" + options + ShellWord(path));
+      const bool decoded = signatures || options != " ";
+      EXPECT_EQ(text.out.find("\"IIVE\" value: 7") != std::string::npos,
+                decoded)
+          << options << "\n"
+          << text.out;
+      if (!signatures) {
+        EXPECT_NE(text.out.find(decoded ? "read by the definition of "
+                                          "interface \"Shape\" (7 member "
+                                          "slots)"
+                                        : "saved without a signature: its "
+                                          "values are read by the definition "
+                                          "of interface "),
+                  std::string::npos)
+            << text.out;
+      }
+    }
+  }
+  RunResult notAGroup = Brindle("dump --groups " + Quoted("instances.bin") +
+                                " " + Quoted("plain.bin"));
+  EXPECT_EQ(notAGroup.exitCode, 1);
+  EXPECT_EQ(notAGroup.err.find("brindle dump: " + File("instances.bin") +
+                               ": not a channel-group file; it starts with "),
+            0u)
+      << notAGroup.err;
 }
 
 }  // namespace
