@@ -3,7 +3,10 @@
 #   lib/libBrindle.so.1, lib/libInterfaceCreation.so.1   (SONAME: major version)
 #   include/brindle/*.h, include/interfacecreation/*.h  (public headers only)
 #   bin/brindle                                          (finds ../lib at run time)
-#   share/doc/InterfaceCreation/                         (docs/, README, LICENSE, CHANGELOG)
+#   share/doc/InterfaceCreation/                         (docs/ with the JSON
+#                                                         Schemas, README,
+#                                                         LICENSE, CHANGELOG)
+#   share/man/man1/brindle.1                             (not on Windows)
 #   lib/cmake/InterfaceCreation/                         (find_package(InterfaceCreation))
 #   lib/pkgconfig/interfacecreation.pc
 #
@@ -25,6 +28,10 @@ if(TARGET brindle)
   set_target_properties(brindle PROPERTIES
                         INSTALL_RPATH "$ORIGIN/${brindle_bin_to_lib}")
   install(TARGETS brindle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+if(BRINDLE_MANUAL_PAGE)
+  install(FILES ${BRINDLE_MANUAL_PAGE}
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 install(TARGETS InterfaceCreationHeaders Brindle InterfaceCreation

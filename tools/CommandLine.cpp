@@ -55,8 +55,8 @@ const std::vector<CommandHelp> kCommandHelp = {
      "PATH alone for an unmerged path), /dev/null stands for a file that is "
      "not there, and a difference exits 0 as git expects.",
      "0 the files are equal (with --git: compared); 1 they differ; 2 "
-     "trouble: bad usage, a file that cannot be read or is not of the "
-     "format"},
+     "trouble: bad usage, a file that cannot be read, is of another format "
+     "or is damaged"},
     {"compat", "compat [--json] OLD NEW",
      "tell which stored values a changed interface keeps, drops or resets",
      "For data saved with OLD's definitions and loaded with NEW's, tells "
@@ -65,9 +65,9 @@ const std::vector<CommandHelp> kCommandHelp = {
      "member. OLD and NEW are each a file or a folder of files: "
      "channel-group files, and in OLD also files of saved class instances, "
      "whose stored values are then judged one by one.",
-     "0 every stored value is kept; 1 some value is dropped or reset; 2 "
-     "trouble: bad usage, a file that cannot be read or is not of the "
-     "format"},
+     "0 every stored value is kept; 1 some value is reset, dropped or "
+     "misread; 2 trouble: bad usage, a file that cannot be read, is of "
+     "another format or is damaged"},
 };
 
 const std::vector<OptionHelp> kOptionHelp = {
@@ -78,8 +78,8 @@ const std::vector<OptionHelp> kOptionHelp = {
      " from it (an installed tree)"},
     {"--out", "DIR", "demo", "the folder the files go into"},
     {"--json", nullptr, "dump check diff compat",
-     "JSON for scripts, as its schema in the docs (dump.schema.json, "
-     "check.schema.json, diff.schema.json, compat.schema.json) describes"},
+     "JSON for scripts, as the command's JSON Schema among the docs "
+     "(COMMAND.schema.json) describes it"},
     {"--hex", nullptr, "dump", "unknown and damaged blocks in full"},
     {"--no-offsets", nullptr, "dump", "without the offset column, for diffs"},
     {"--groups", "FILE", "dump check",
@@ -169,16 +169,21 @@ std::string Wrap(const std::string& text, size_t indent, size_t first,
 }
 
 // "  --json             text", wrapped.
-std::string OptionLine(const OptionHelp& option) {
-  std::string head = std::string("  ") + option.name;
-  if (option.valueName != nullptr) head += std::string(" ") + option.valueName;
+std::string Entry(const std::string& name, const std::string& text) {
   constexpr size_t kColumn = 23;
+  std::string head = "  " + name;
   if (head.size() + 1 > kColumn) {
     return head + "\n" + std::string(kColumn, ' ') +
-           Wrap(option.text, kColumn, kColumn) + "\n";
+           Wrap(text, kColumn, kColumn) + "\n";
   }
   head += std::string(kColumn - head.size(), ' ');
-  return head + Wrap(option.text, kColumn, kColumn) + "\n";
+  return head + Wrap(text, kColumn, kColumn) + "\n";
+}
+
+std::string OptionLine(const OptionHelp& option) {
+  std::string name = option.name;
+  if (option.valueName != nullptr) name += std::string(" ") + option.valueName;
+  return Entry(name, option.text);
 }
 
 const char kCommonText[] =
@@ -208,14 +213,16 @@ std::string CommandLine::Usage() {
   for (const OptionHelp& option : kOptionHelp) {
     if (option.commands == nullptr) out += OptionLine(option);
   }
-  out +=
-      "  --help, -h             show this text, or a command's\n"
-      "  --version              print the version and exit\n\n" +
-      Wrap(kCommonText, 0, 0) +
-      "\n\n"
-      "exit status: 0 success; 1 a file could not be read, failed to load or "
-      "is\ndamaged, or output could not be written; 2 bad usage (diff and "
-      "compat:\n1 the files differ or a value is dropped, 2 trouble)\n";
+  out += Entry("--help, -h", "show this text, or a command's") +
+         Entry("--version", "print the version and exit") + "\n" +
+         Wrap(kCommonText, 0, 0) + "\n\n" +
+         Wrap(
+             "exit status: 0 success; 1 a file could not be read, failed to "
+             "load or is damaged, or output could not be written; 2 bad usage. "
+             "diff and compat: 1 the files differ or a value is lost, 2 "
+             "trouble.",
+             0, 0) +
+         "\n";
   return out;
 }
 
@@ -233,7 +240,7 @@ std::string CommandLine::CommandUsage(const std::string& name) {
   for (const OptionHelp& option : kOptionHelp) {
     if (option.commands == nullptr) out += OptionLine(option);
   }
-  out += "  --help, -h             show this text\n\n" +
+  out += Entry("--help, -h", "show this text") + "\n" +
          Wrap(kCommonText, 0, 0) + "\n\n" +
          Wrap(std::string("exit status: ") + command->exitStatus, 0, 0) + "\n";
   return out;

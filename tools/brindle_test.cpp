@@ -6,6 +6,7 @@
 
 #include "tools/BrindleRunner.h"
 #include "tools/CommandLine.h"
+#include "tools/ManualPage.h"
 
 namespace {
 
@@ -79,6 +80,42 @@ TEST_F(BrindleTest, HelpShowsTheUsageOnStandardOutput) {
         << run.out;
     EXPECT_NE(run.out.find("\nexit status: "), std::string::npos) << run.out;
     EXPECT_EQ(run.err, "") << c.arguments;
+  }
+}
+
+// The usage, each command's help and the manual page are made from one
+// table; docs/brindle.md is written by hand and must say the same.
+TEST_F(BrindleTest, UsageHelpManualPageAndDocsAgree) {
+  const std::string docs = ReadWholeFile(BRINDLE_DOCS_DIR "/brindle.md");
+  const std::string manual = ReadWholeFile(BRINDLE_MANUAL_PATH);
+  ASSERT_FALSE(docs.empty());
+  ASSERT_EQ(manual.find(".TH BRINDLE 1 "), 0u) << manual.substr(0, 200);
+  EXPECT_NE(manual.find("\"brindle " BRINDLE_VERSION "\""), std::string::npos);
+  const std::string usage = Brindle("--help").out;
+  for (const CommandHelp& command : CommandLine::Commands()) {
+    const std::string synopsis = command.synopsis;
+    EXPECT_NE(usage.find("  " + synopsis + "\n"), std::string::npos)
+        << synopsis;
+    EXPECT_NE(docs.find("## " + std::string(command.name) + "\n"),
+              std::string::npos)
+        << command.name;
+    EXPECT_NE(docs.find("\n    brindle " + synopsis + "\n"), std::string::npos)
+        << "docs/brindle.md: " << synopsis;
+    EXPECT_NE(docs.find("| `" + synopsis + "` |"), std::string::npos)
+        << "docs/brindle.md's table of commands: " << synopsis;
+    EXPECT_NE(manual.find(".SS brindle " + TroffText(synopsis) + "\n" +
+                          TroffText(command.description) + "\n"),
+              std::string::npos)
+        << "brindle.1: " << synopsis;
+    EXPECT_NE(manual.find("Exit status: " + TroffText(command.exitStatus)),
+              std::string::npos)
+        << "brindle.1: " << synopsis;
+  }
+  for (const OptionHelp& option : CommandLine::Options()) {
+    EXPECT_NE(docs.find("`" + std::string(option.name)), std::string::npos)
+        << "docs/brindle.md: " << option.name;
+    EXPECT_NE(manual.find(TroffText(option.text)), std::string::npos)
+        << "brindle.1: " << option.name;
   }
 }
 
