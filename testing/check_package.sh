@@ -3,8 +3,9 @@
 # module author would: builds the example of examples/shapes from a copy
 # outside the source tree against the installed package only, runs it and
 # compares its output; checks that find_package accepts version 1.0 and
-# refuses other major versions, that the pkg-config file answers, and that
-# the installed brindle prints the version and runs its demo.
+# refuses other major versions, that the pkg-config file answers, that the
+# installed brindle prints the version and runs its demo, and that its
+# manual page and the JSON Schemas of its output are installed.
 #
 #   testing/check_package.sh BUILD_DIR
 set -euo pipefail
@@ -60,3 +61,11 @@ fi
 "$prefix/bin/brindle" --version
 "$prefix/bin/brindle" demo --out "$work/demo" >/dev/null
 echo "installed brindle ran its demo"
+
+for file in share/man/man1/brindle.1 share/doc/InterfaceCreation/dump.schema.json \
+    share/doc/InterfaceCreation/check.schema.json \
+    share/doc/InterfaceCreation/diff.schema.json \
+    share/doc/InterfaceCreation/compat.schema.json; do
+  [ -s "$prefix/$file" ] || { echo "not installed: $file" >&2; exit 1; }
+done
+echo "installed: the manual page and the JSON Schemas"

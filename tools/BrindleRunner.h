@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "brindle/ClassInstance.h"
 #include "brindle/EngineInterface.h"
 #include "brindle/InterfaceRegistry.h"
 #include "brindle/ZelFileSaver.h"
@@ -28,6 +27,7 @@
 #include "interfacecreation/Interface.h"
 #include "interfacecreation/InterfaceCombination.h"
 #include "interfacecreation/InterfaceCreation.h"
+#include "testing/ModuleTest.h"
 #include "tools/Host.h"
 #include "tools/JsonSchemaCheck.h"
 
@@ -119,16 +119,6 @@ struct DemoProject {
   InterfaceCombination* box = nullptr;
 };
 
-// A class instance as the module that holds it keeps it.
-class HeldClassInstance : public ClassInstance {
- public:
-  int GetInstanceNr(int) override { return number_; }
-  void SetInstanceNr(int number) { number_ = number; }
-
- private:
-  int number_ = -1;
-};
-
 class BrindleRunner : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -207,11 +197,11 @@ class BrindleRunner : public ::testing::Test {
       const std::string& path, bool signatures,
       const std::function<void(DemoProject&, int index)>& values) {
     WithDemoProject([&](DemoProject& project) {
-      HeldClassInstance first;
-      HeldClassInstance second;
+      TestClassInstance first;
+      TestClassInstance second;
       ZelFileSaver saver;
       ASSERT_TRUE(saver.OpenFile(path.c_str()));
-      for (HeldClassInstance* instance : {&first, &second}) {
+      for (TestClassInstance* instance : {&first, &second}) {
         instance->SetInstanceNr(project.box->CreateInstance(instance));
         const int index =
             globalEngine->GetInterfaceRegistry()

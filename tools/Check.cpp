@@ -43,33 +43,6 @@ void ReportGroup(const LoadedFile& file, std::ostream& out) {
   }
 }
 
-struct Tally {
-  int clean = 0;
-  int damaged = 0;  // loaded, but damaged
-  int failed = 0;   // did not load
-  int other = 0;    // of another format
-  int unread = 0;
-
-  std::string Text(size_t total) const {
-    std::string text =
-        std::to_string(total) + (total == 1 ? " file" : " files");
-    if (clean == static_cast<int>(total)) return text + ", all loaded";
-    const char* separator = ": ";
-    for (auto [count, words] :
-         {std::make_pair(clean, "loaded"),
-          std::make_pair(damaged, "loaded but damaged"),
-          std::make_pair(failed, "failed"),
-          std::make_pair(other, other == 1 ? "not a channel-group file"
-                                           : "not channel-group files"),
-          std::make_pair(unread, "not read")}) {
-      if (count == 0) continue;
-      text += separator + std::to_string(count) + " " + words;
-      separator = ", ";
-    }
-    return text;
-  }
-};
-
 const char* ClassInstanceVerdict(const LoadedClassInstance& instance) {
   if (instance.notSaved) return "not saved (\"ICNS\"), nothing to load";
   if (instance.combinationName.empty() &&
@@ -137,17 +110,39 @@ const char* OutcomeName(Outcome outcome) {
   return "not read";
 }
 
-const char* KindName(const LoadedFile& file) {
-  if (!file.read) return "unread";
-  switch (file.decoded.kind) {
-    case StreamKind::kChannelGroup:
-      return "channel-group";
-    case StreamKind::kClassInstances:
-      return "class-instances";
-    case StreamKind::kOther:
-      break;
+// How many files had each outcome, and the summary line's words for them.
+struct Tally {
+  int counts[5] = {};
+
+  void Count(Outcome outcome) { ++counts[static_cast<int>(outcome)]; }
+  int Of(Outcome outcome) const { return counts[static_cast<int>(outcome)]; }
+
+  std::string Text(size_t total) const {
+    std::string text =
+        std::to_string(total) + (total == 1 ? " file" : " files");
+    if (Of(Outcome::kClean) == static_cast<int>(total)) {
+      return text + ", all loaded";
+    }
+    const int other = Of(Outcome::kOther);
+    const char* separator = ": ";
+    for (auto [outcome, words] :
+         {std::make_pair(Outcome::kClean, "loaded"),
+          std::make_pair(Outcome::kDamaged, "loaded but damaged"),
+          std::make_pair(Outcome::kFailed, "failed"),
+          std::make_pair(Outcome::kOther, other == 1
+                                              ? "not a channel-group file"
+                                              : "not channel-group files"),
+          std::make_pair(Outcome::kUnread, "not read")}) {
+      if (Of(outcome) == 0) continue;
+      text += separator + std::to_string(Of(outcome)) + " " + words;
+      separator = ", ";
+    }
+    return text;
   }
-  return "other";
+};
+
+const char* KindName(const LoadedFile& file) {
+  return file.read ? StreamKindName(file.decoded.kind) : "unread";
 }
 
 JsonValue FileJson(const ProjectLoader& project, size_t index) {
@@ -277,23 +272,7 @@ int RunCheck(const std::string& modulePath,
       groupsUsable = false;
       continue;
     }
-    switch (OutcomeOf(file)) {
-      case Outcome::kClean:
-        ++tally.clean;
-        break;
-      case Outcome::kDamaged:
-        ++tally.damaged;
-        break;
-      case Outcome::kFailed:
-        ++tally.failed;
-        break;
-      case Outcome::kOther:
-        ++tally.other;
-        break;
-      case Outcome::kUnread:
-        ++tally.unread;
-        break;
-    }
+    tally.Count(OutcomeOf(file));
     if (!file.read) {
       err << "brindle check: " << name << ": " << file.readError << "\n";
     }
@@ -317,11 +296,11 @@ int RunCheck(const std::string& modulePath,
   if (json) {
     JsonValue& counts = document.Set("summary", JsonValue::Object());
     counts.Set("files", JsonValue::Integer(static_cast<int64_t>(total)));
-    counts.Set("loaded", JsonValue::Integer(tally.clean));
-    counts.Set("damaged", JsonValue::Integer(tally.damaged));
-    counts.Set("failed", JsonValue::Integer(tally.failed));
-    counts.Set("other", JsonValue::Integer(tally.other));
-    counts.Set("unread", JsonValue::Integer(tally.unread));
+    counts.Set("loaded", JsonValue::Integer(tally.Of(Outcome::kClean)));
+    counts.Set("damaged", JsonValue::Integer(tally.Of(Outcome::kDamaged)));
+    counts.Set("failed", JsonValue::Integer(tally.Of(Outcome::kFailed)));
+    counts.Set("other", JsonValue::Integer(tally.Of(Outcome::kOther)));
+    counts.Set("unread", JsonValue::Integer(tally.Of(Outcome::kUnread)));
     counts.Set("text", JsonValue::String(summary));
     out << document.Write(2) << "\n";
   } else {
@@ -334,5 +313,7 @@ int RunCheck(const std::string& modulePath,
       }
     }
   }
-  return groupsUsable && tally.clean == static_cast<int>(total) ? 0 : 1;
+  return groupsUsable && tally.Of(Outcome::kClean) == static_cast<int>(total)
+             ? 0
+             : 1;
 }

@@ -61,6 +61,38 @@ class Collector {
     record.member = member;
   }
 
+  // The common kinds of field: a name, a flag, a number, a GUID.
+  void Name(const std::string& object, const std::string& label,
+            const std::string& field, const std::string& before,
+            const std::string& after, int member = -1) {
+    Field(object, label, field, Quote(before), Quote(after),
+          JsonValue::String(before), JsonValue::String(after), -1, member);
+  }
+  void Flag(const std::string& object, const std::string& label,
+            const std::string& field, bool before, bool after,
+            int member = -1) {
+    Field(object, label, field, before ? "true" : "false",
+          after ? "true" : "false", JsonValue::Bool(before),
+          JsonValue::Bool(after), -1, member);
+  }
+  void Number(const std::string& object, const std::string& label,
+              const std::string& field, int before, int after,
+              std::string (*describe)(int) = nullptr, int member = -1) {
+    auto text = [describe](int number) {
+      return describe == nullptr
+                 ? std::to_string(number)
+                 : std::to_string(number) + " (" + describe(number) + ")";
+    };
+    Field(object, label, field, text(before), text(after),
+          JsonValue::Integer(before), JsonValue::Integer(after), -1, member);
+  }
+  void Guid(const std::string& object, const std::string& field,
+            const GUID& before, const GUID& after) {
+    Field(object, "", field, GuidToString(before), GuidToString(after),
+          JsonValue::String(GuidToString(before)),
+          JsonValue::String(GuidToString(after)), -1, -1);
+  }
+
   void SetInstance(int instance) { base_.instance = instance; }
 
  private:
@@ -68,10 +100,6 @@ class Collector {
   std::string heading_;
   DefinitionChange base_;
 };
-
-std::string TypeText(int number, std::string (*describe)(int)) {
-  return std::to_string(number) + " (" + describe(number) + ")";
-}
 
 // The member as a line of its own: kind and default.
 std::string MemberSummary(const StoredMember& member) {
@@ -89,36 +117,30 @@ void DiffMember(Collector& out, const StoredMember& before,
                 const StoredMember& after) {
   const std::string label = MemberLabel(after.slot, after.name);
   const int slot = after.slot;
-  auto field = [&](const std::string& name, const std::string& oldText,
-                   const std::string& newText, JsonValue oldValue,
-                   JsonValue newValue) {
-    out.Field("member", label, name, oldText, newText, std::move(oldValue),
-              std::move(newValue), -1, slot);
-  };
-  field("name", Quote(before.name), Quote(after.name),
-        JsonValue::String(before.name), JsonValue::String(after.name));
-  field("private", before.isPrivate ? "true" : "false",
-        after.isPrivate ? "true" : "false", JsonValue::Bool(before.isPrivate),
-        JsonValue::Bool(after.isPrivate));
-  field("item type", TypeText(before.itemType, ItemTypeName),
-        TypeText(after.itemType, ItemTypeName),
-        JsonValue::Integer(before.itemType),
-        JsonValue::Integer(after.itemType));
-  field("environment type", TypeText(before.envType, EnvTypeName),
-        TypeText(after.envType, EnvTypeName),
-        JsonValue::Integer(before.envType), JsonValue::Integer(after.envType));
-  field("class type", TypeText(before.classType, ClassTypeName),
-        TypeText(after.classType, ClassTypeName),
-        JsonValue::Integer(before.classType),
-        JsonValue::Integer(after.classType));
-  field("overloaded", before.overloaded ? "true" : "false",
-        after.overloaded ? "true" : "false", JsonValue::Bool(before.overloaded),
-        JsonValue::Bool(after.overloaded));
-  field("default", ValueText(before.value), ValueText(after.value),
-        before.value.typed, after.value.typed);
-  field("channel contents", ValueText(before.channelData),
-        ValueText(after.channelData), before.channelData.typed,
-        after.channelData.typed);
+  out.Name("member", label, "name", before.name, after.name, slot);
+  out.Flag("member", label, "private", before.isPrivate, after.isPrivate, slot);
+  out.Number("member", label, "item type", before.itemType, after.itemType,
+             ItemTypeName, slot);
+  out.Number("member", label, "environment type", before.envType, after.envType,
+             EnvTypeName, slot);
+  out.Number("member", label, "class type", before.classType, after.classType,
+             ClassTypeName, slot);
+  out.Flag("member", label, "overloaded", before.overloaded, after.overloaded,
+           slot);
+  out.Field("member", label, "default", ValueText(before.value),
+            ValueText(after.value), before.value.typed, after.value.typed, -1,
+            slot);
+  out.Field("member", label, "channel contents", ValueText(before.channelData),
+            ValueText(after.channelData), before.channelData.typed,
+            after.channelData.typed, -1, slot);
+}
+
+// What interfaces and combinations both have: a name and a private flag.
+template <typename Stored>
+void DiffNameAndFlag(Collector& out, const char* object, const Stored& before,
+                     const Stored& after) {
+  out.Name(object, "", "name", before.name, after.name);
+  out.Flag(object, "", "private", before.isPrivate, after.isPrivate);
 }
 
 void DiffInterface(std::vector<DefinitionChange>* changes,
@@ -133,17 +155,8 @@ void DiffInterface(std::vector<DefinitionChange>* changes,
     out.Whole(before == nullptr ? "added" : "removed");
     return;
   }
-  out.Field("interface", "", "name", Quote(before->name), Quote(after->name),
-            JsonValue::String(before->name), JsonValue::String(after->name), -1,
-            -1);
-  out.Field("interface", "", "private", before->isPrivate ? "true" : "false",
-            after->isPrivate ? "true" : "false",
-            JsonValue::Bool(before->isPrivate),
-            JsonValue::Bool(after->isPrivate), -1, -1);
-  out.Field("interface", "", "channel", GuidToString(before->channelGuid),
-            GuidToString(after->channelGuid),
-            JsonValue::String(GuidToString(before->channelGuid)),
-            JsonValue::String(GuidToString(after->channelGuid)), -1, -1);
+  DiffNameAndFlag(out, "interface", *before, *after);
+  out.Guid("interface", "channel", before->channelGuid, after->channelGuid);
   std::map<int, const StoredMember*> old;
   for (const StoredMember& member : before->members) old[member.slot] = &member;
   std::set<int> seen;
@@ -281,18 +294,9 @@ void DiffCombination(std::vector<DefinitionChange>* changes,
     out.Whole(before == nullptr ? "added" : "removed");
     return;
   }
-  out.Field("combination", "", "name", Quote(before->name), Quote(after->name),
-            JsonValue::String(before->name), JsonValue::String(after->name), -1,
-            -1);
-  out.Field("combination", "", "private", before->isPrivate ? "true" : "false",
-            after->isPrivate ? "true" : "false",
-            JsonValue::Bool(before->isPrivate),
-            JsonValue::Bool(after->isPrivate), -1, -1);
-  out.Field("combination", "", "positions",
-            std::to_string(before->positionCount),
-            std::to_string(after->positionCount),
-            JsonValue::Integer(before->positionCount),
-            JsonValue::Integer(after->positionCount), -1, -1);
+  DiffNameAndFlag(out, "combination", *before, *after);
+  out.Number("combination", "", "positions", before->positionCount,
+             after->positionCount);
   DiffPositions(out, before->positions, after->positions, beforeAll, afterAll,
                 "template value", "template, ",
                 [](const StoredPosition& position) { return position.values; });
@@ -311,15 +315,9 @@ void DiffClassInstance(std::vector<DefinitionChange>* changes,
     out.Whole(before == nullptr ? "added" : "removed");
     return;
   }
-  out.Field("class instance", "", "saved", before->notSaved ? "false" : "true",
-            after->notSaved ? "false" : "true",
-            JsonValue::Bool(!before->notSaved),
-            JsonValue::Bool(!after->notSaved), -1, -1);
-  out.Field("class instance", "", "positions",
-            std::to_string(before->positionCount),
-            std::to_string(after->positionCount),
-            JsonValue::Integer(before->positionCount),
-            JsonValue::Integer(after->positionCount), -1, -1);
+  out.Flag("class instance", "", "saved", !before->notSaved, !after->notSaved);
+  out.Number("class instance", "", "positions", before->positionCount,
+             after->positionCount);
   DiffPositions(out, before->positions, after->positions, beforeAll, afterAll,
                 "value", "", [](const StoredClassInstancePosition& position) {
                   return position.values;
@@ -351,19 +349,11 @@ std::vector<DefinitionChange> DiffDefinitions(const StoredDefinitions& before,
                                               const StoredDefinitions& after) {
   std::vector<DefinitionChange> changes;
   Collector group(&changes, "group", "group", GUID{}, after.group.poolName);
-  group.Field("group", "", "unique group GUID", GuidToString(before.group.guid),
-              GuidToString(after.group.guid),
-              JsonValue::String(GuidToString(before.group.guid)),
-              JsonValue::String(GuidToString(after.group.guid)), -1, -1);
-  group.Field("group", "", "pool number",
-              std::to_string(before.group.poolNumber),
-              std::to_string(after.group.poolNumber),
-              JsonValue::Integer(before.group.poolNumber),
-              JsonValue::Integer(after.group.poolNumber), -1, -1);
-  group.Field("group", "", "pool name", Quote(before.group.poolName),
-              Quote(after.group.poolName),
-              JsonValue::String(before.group.poolName),
-              JsonValue::String(after.group.poolName), -1, -1);
+  group.Guid("group", "unique group GUID", before.group.guid, after.group.guid);
+  group.Number("group", "", "pool number", before.group.poolNumber,
+               after.group.poolNumber);
+  group.Name("group", "", "pool name", before.group.poolName,
+             after.group.poolName);
   Match(
       before.interfaces, after.interfaces,
       [](const StoredInterface& item) { return GuidToString(item.guid); },

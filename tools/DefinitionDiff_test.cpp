@@ -46,8 +46,8 @@ TEST_F(DefinitionDiffTest, TellsWhatChangedMatchedByGuidAndSlot) {
   shape->GetMember(0)->SetName("Length");
   static_cast<IItemValue*>(shape->GetMember(1)->GetInternalInstance())
       ->SetValue(2.5f);
-  shape->RemoveItem(2);
   shape->AddNewMember(4)->SetName("Label");
+  shape->RemoveItem(2);
   static_cast<IItemValue*>(
       shape->GetInstanceInterfaceMember(box->GetInternalInstanceNr(0), 0))
       ->SetValue(7);

@@ -10,18 +10,6 @@ std::string Indentation(size_t level) {
   return std::string(2 + 2 * level, ' ');
 }
 
-const char* KindName(StreamKind kind) {
-  switch (kind) {
-    case StreamKind::kChannelGroup:
-      return "channel-group";
-    case StreamKind::kClassInstances:
-      return "class-instances";
-    case StreamKind::kOther:
-      break;
-  }
-  return "other";
-}
-
 }  // namespace
 
 DumpJsonWriter::DumpJsonWriter(std::ostream& out, bool offsets)
@@ -29,7 +17,8 @@ DumpJsonWriter::DumpJsonWriter(std::ostream& out, bool offsets)
 
 void DumpJsonWriter::Begin(StreamKind kind, uint64_t size) {
   out_ << "{\n  \"dumpFormat\": " << kDumpFormat << ",\n  \"kind\": \""
-       << KindName(kind) << "\",\n  \"size\": " << size << ",\n  \"items\": [";
+       << StreamKindName(kind) << "\",\n  \"size\": " << size
+       << ",\n  \"items\": [";
   arrays_.assign(1, false);
 }
 
