@@ -562,7 +562,7 @@ class Decoder {
           Tagged(start, "ZTXT", static_cast<int64_t>(text.size()), "text",
                  QuoteText(text.data(), text.size()),
                  JsonValue::String(std::string(
-                     text.data(), strnlen(text.data(), text.size()))));
+                     text.begin(), std::find(text.begin(), text.end(), '\0'))));
         }
       }
     } else if (type == kDataChannelTypeGuid) {
