@@ -226,11 +226,20 @@ class Judge {
     return iface != nullptr ? iface->name : "";
   }
 
+  // An interface that no file given defines, OLD or NEW, lies outside the
+  // change: it is taken as it was.
+  bool OutsideTheChange(const GUID& guid) const {
+    return after_.Interface(guid) == nullptr &&
+           before_.Interface(guid) == nullptr;
+  }
+
   void Add(CompatVerdict verdict) {
     verdict.interfaceName = InterfaceName(verdict.interfaceGuid);
+    const std::string named = verdict.interfaceName.empty()
+                                  ? GuidToString(verdict.interfaceGuid)
+                                  : Quote(verdict.interfaceName);
     verdict.line = "position " + std::to_string(verdict.position) + " " +
-                   Quote(verdict.interfaceName) + ", member " +
-                   std::to_string(verdict.member) + " " +
+                   named + ", member " + std::to_string(verdict.member) + " " +
                    Quote(verdict.memberName) + ": " + verdict.verdict;
     if (!verdict.reason.empty()) verdict.line += " (" + verdict.reason + ")";
     verdicts_.push_back(std::move(verdict));
@@ -259,6 +268,10 @@ class Judge {
       if (stopped) {
         verdict.verdict = "dropped";
         verdict.reason = stopReason;
+      } else if (OutsideTheChange(interfaceGuid)) {
+        verdict.verdict = "kept";
+        verdict.reason =
+            "no file given defines the interface; taken as unchanged";
       } else if (present == nullptr) {
         verdict.verdict = "dropped";
         verdict.reason = "no group defines the interface now";
@@ -372,7 +385,8 @@ class Judge {
     // that none defines fails its group's load.
     std::string stop;
     for (const StoredPosition& position : combination.positions) {
-      if (stop.empty() && after_.Interface(position.interfaceGuid) == nullptr) {
+      if (stop.empty() && after_.Interface(position.interfaceGuid) == nullptr &&
+          !OutsideTheChange(position.interfaceGuid)) {
         stop = "position " + std::to_string(position.position) +
                ": no group defines its interface now, so the group does not "
                "load";

@@ -66,6 +66,15 @@ TEST_F(BrindleCompatTest, AChangedInterfaceFailsTheGateAndSaysWhy) {
             0u)
       << definitions.out;
   EXPECT_EQ(CountOf(definitions.out, reset), 2) << definitions.out;
+  // An interface no file given defines is outside the change.
+  RunResult outside =
+      Brindle("compat " + Quoted("shapes.grp") + " " + Quoted("shapes.grp"));
+  EXPECT_EQ(outside.exitCode, 0) << outside.out;
+  EXPECT_NE(outside.out.find("position 1 " + InterfaceGuid("Material") +
+                             ", member 1 \"Color\": kept (no file given "
+                             "defines the interface; taken as unchanged)\n"),
+            std::string::npos)
+      << outside.out;
   RunResult none = Brindle("compat " + Quoted("materials.grp") + " " +
                            Quoted("next/materials.grp"));
   EXPECT_EQ(none.exitCode, 0) << none.out;
