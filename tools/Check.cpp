@@ -45,8 +45,7 @@ void ReportGroup(const LoadedFile& file, std::ostream& out) {
 
 const char* ClassInstanceVerdict(const LoadedClassInstance& instance) {
   if (instance.notSaved) return "not saved (\"ICNS\"), nothing to load";
-  if (instance.combinationName.empty() &&
-      IsZeroGuid(instance.combinationGuid)) {
+  if (IsZeroGuid(instance.combinationGuid)) {
     return "FAILED: no combination loaded holds the interfaces it names at "
            "its positions (give the groups with --groups)";
   }

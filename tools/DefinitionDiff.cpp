@@ -348,7 +348,7 @@ void Match(const std::vector<Item>& before, const std::vector<Item>& after,
 std::vector<DefinitionChange> DiffDefinitions(const StoredDefinitions& before,
                                               const StoredDefinitions& after) {
   std::vector<DefinitionChange> changes;
-  Collector group(&changes, "group", "group", GUID{}, after.group.poolName);
+  Collector group(&changes, "group", "group", GUID{}, "");
   group.Guid("group", "unique group GUID", before.group.guid, after.group.guid);
   group.Number("group", "", "pool number", before.group.poolNumber,
                after.group.poolNumber);

@@ -61,10 +61,9 @@ JsonValue ChangeJson(const DefinitionChange& change) {
   json.Set("guid", IsZeroGuid(change.guid)
                        ? JsonValue()
                        : JsonValue::String(GuidToString(change.guid)));
-  json.Set("name", change.heading.rfind("class instance", 0) == 0 ||
-                           change.object == "group"
-                       ? JsonValue()
-                       : JsonValue::String(change.name));
+  // Only interfaces and combinations, which have GUIDs, have names.
+  json.Set("name", IsZeroGuid(change.guid) ? JsonValue()
+                                           : JsonValue::String(change.name));
   json.Set("position", Optional(change.position));
   json.Set("member", Optional(change.member));
   json.Set("instance", Optional(change.instance));
