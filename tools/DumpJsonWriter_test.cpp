@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
 #include "interfacecreation/InterfaceMember.h"
 #include "testing/ModuleTest.h"
+#include "tools/JsonSchemaCheck.h"
 #include "tools/StreamDecoder.h"
 
 namespace {
@@ -73,10 +76,18 @@ std::vector<Node> ToNodes(const JsonValue& array) {
   return nodes;
 }
 
+// The document, which must also conform to the schema docs/ publishes.
 JsonValue ReadDocument(const std::string& json) {
   JsonValue document;
   std::string error;
   EXPECT_TRUE(JsonValue::Parse(json, &document, &error)) << error;
+  std::ifstream file(BRINDLE_DOCS_DIR "/dump.schema.json");
+  std::string schemaText((std::istreambuf_iterator<char>(file)),
+                         std::istreambuf_iterator<char>());
+  JsonSchemaCheck schema;
+  EXPECT_TRUE(schema.Load(schemaText, &error)) << error;
+  std::vector<std::string> problems = schema.Validate(document);
+  EXPECT_TRUE(problems.empty()) << problems[0];
   return document;
 }
 
