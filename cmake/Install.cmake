@@ -4,9 +4,11 @@
 #   include/brindle/*.h, include/interfacecreation/*.h  (public headers only)
 #   bin/brindle                                          (finds ../lib at run time)
 #   share/doc/InterfaceCreation/                         (README, LICENSE, CHANGELOG and,
-#                                                         as in the source tree, docs/,
+#                                                         as in the source tree, docs/
+#                                                         with the JSON Schemas,
 #                                                         examples/shapes/, abi/slots.txt,
 #                                                         fuzz/README.md: the links hold)
+#   share/man/man1/brindle.1                             (not on Windows)
 #   lib/cmake/InterfaceCreation/                         (find_package(InterfaceCreation))
 #   lib/pkgconfig/interfacecreation.pc                   (relocatable: paths from its folder)
 #
@@ -28,6 +30,10 @@ if(TARGET brindle)
   set_target_properties(brindle PROPERTIES
                         INSTALL_RPATH "$ORIGIN/${brindle_bin_to_lib}")
   install(TARGETS brindle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+if(BRINDLE_MANUAL_PAGE)
+  install(FILES ${BRINDLE_MANUAL_PAGE}
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 install(TARGETS InterfaceCreationHeaders Brindle InterfaceCreation

@@ -4,8 +4,9 @@
 # example of examples/shapes (a module library and a program) with
 # find_package, and again with pkg-config alone, runs each and compares its
 # output; checks that find_package accepts version 1.0 and refuses other
-# major versions, that the installed documents' links hold, and that the
-# installed brindle prints the version and runs its demo.
+# major versions, that the installed documents' links hold, that the
+# installed brindle prints the version and runs its demo, and that its
+# manual page and the JSON Schemas of its output are installed.
 #
 #   testing/check_package.sh BUILD_DIR
 set -euo pipefail
@@ -88,3 +89,11 @@ fi
 "$prefix/bin/brindle" --version
 "$prefix/bin/brindle" demo --out "$work/demo" >/dev/null
 echo "installed brindle ran its demo"
+
+for file in share/man/man1/brindle.1 share/doc/InterfaceCreation/docs/dump.schema.json \
+    share/doc/InterfaceCreation/docs/check.schema.json \
+    share/doc/InterfaceCreation/docs/diff.schema.json \
+    share/doc/InterfaceCreation/docs/compat.schema.json; do
+  [ -s "$prefix/$file" ] || { echo "not installed: $file" >&2; exit 1; }
+done
+echo "installed: the manual page and the JSON Schemas"

@@ -7,12 +7,24 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include "tools/StreamDecoder.h"
 
 struct DumpOptions {
   bool json = false;     // JSON instead of the indented text
   bool fullHex = false;  // unknown and damaged blocks in full
   bool offsets = true;   // false for diffs
+  // Channel-group files whose definitions class instances saved without
+  // signatures are read by.
+  std::vector<std::string> groups;
 };
+
+// The JSON document `brindle dump --json` prints for the bytes (a stream of
+// a known kind), for other callers too; `groups` may be null. Answers what
+// the decoder found.
+DecodeResult WriteDumpJson(std::vector<char>& bytes, const DumpOptions& options,
+                           const StoredDefinitions* groups, std::ostream& out);
 
 // Answers the process exit code: 0 for a stream that decoded whole, 1 for
 // a damaged one, one of another format or a file that cannot be read.

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/JsonValue.h"
+
 struct DumpItem {
   // Where the item starts in the file: its tag, else its first byte.
   uint64_t offset = 0;
@@ -21,6 +23,11 @@ struct DumpItem {
   // Its value as text (numbers, GUIDs in braces, texts in double quotes,
   // bytes in hex); empty when it has none.
   std::string value;
+  // The same value typed, for JSON: an integer, a number (null for NaN and
+  // the infinities), a bool, a string (a text's bytes; a GUID in braces;
+  // bytes in hex), an array of numbers (a vector, a matrix, numbers) or an
+  // object (an InterfaceDef); null when it has none.
+  JsonValue typed;
   // The bytes do not match what a writer of the format puts there.
   bool damage = false;
   // The value is bytes in hex, the first of them at hexOffset in the file.

@@ -1,44 +1,13 @@
 #include "tools/DumpJsonWriter.h"
 
-#include <cstdio>
 #include <string>
+
+#include "tools/JsonValue.h"
 
 namespace {
 
-// A JSON string. The decoder's texts are printable ASCII already (names
-// are escaped when quoted); anything else is escaped here all the same.
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof(escaped), "\\u%04X", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
 std::string Indentation(size_t level) {
   return std::string(2 + 2 * level, ' ');
-}
-
-const char* KindName(StreamKind kind) {
-  switch (kind) {
-    case StreamKind::kChannelGroup:
-      return "channel-group";
-    case StreamKind::kClassInstances:
-      return "class-instances";
-    case StreamKind::kOther:
-      break;
-  }
-  return "other";
 }
 
 }  // namespace
@@ -47,8 +16,9 @@ DumpJsonWriter::DumpJsonWriter(std::ostream& out, bool offsets)
     : out_(out), offsets_(offsets) {}
 
 void DumpJsonWriter::Begin(StreamKind kind, uint64_t size) {
-  out_ << "{\n  \"dumpFormat\": 1,\n  \"kind\": \"" << KindName(kind)
-       << "\",\n  \"size\": " << size << ",\n  \"items\": [";
+  out_ << "{\n  \"dumpFormat\": " << kDumpFormat << ",\n  \"kind\": \""
+       << StreamKindName(kind) << "\",\n  \"size\": " << size
+       << ",\n  \"items\": [";
   arrays_.assign(1, false);
 }
 
@@ -70,15 +40,17 @@ void DumpJsonWriter::Item(int depth, const DumpItem& item) {
   } else {
     out_ << "null";
   }
-  out_ << ", \"tag\": " << (item.tag.empty() ? "null" : JsonString(item.tag))
+  out_ << ", \"tag\": "
+       << (item.tag.empty() ? "null" : JsonValue::Quote(item.tag))
        << ", \"size\": ";
   if (item.size >= 0) {
     out_ << item.size;
   } else {
     out_ << "null";
   }
-  out_ << ", \"what\": " << JsonString(item.what) << ", \"value\": "
-       << (item.value.empty() ? "null" : JsonString(item.value))
+  out_ << ", \"what\": " << JsonValue::Quote(item.what)
+       << ", \"value\": " << item.typed.Write() << ", \"text\": "
+       << (item.value.empty() ? "null" : JsonValue::Quote(item.value))
        << ", \"damage\": " << (item.damage ? "true" : "false")
        << ", \"children\": [";
   arrays_.push_back(false);

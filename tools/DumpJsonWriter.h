@@ -12,6 +12,10 @@
 
 class DumpJsonWriter : public DumpSink {
  public:
+  // The "dumpFormat" of the output; it changes whenever a key is renamed or
+  // removed, or a value changes its type.
+  static constexpr int kDumpFormat = 2;
+
   // Without offsets every "offset" is null, for diffs.
   DumpJsonWriter(std::ostream& out, bool offsets);
 

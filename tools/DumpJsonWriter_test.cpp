@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
 #include "interfacecreation/InterfaceMember.h"
 #include "testing/ModuleTest.h"
+#include "tools/JsonSchemaCheck.h"
 #include "tools/StreamDecoder.h"
 
 namespace {
@@ -15,7 +17,7 @@ namespace {
 // The tree as the decoder gave it, and as read back from the JSON.
 struct Node {
   std::string offset;  // as text, "null" when left out
-  std::string tag, size, what, value, damage;
+  std::string tag, size, what, value, text, damage;
   std::vector<Node> children;
 };
 
@@ -30,7 +32,8 @@ class RecordingSink : public DumpSink {
     node.tag = item.tag.empty() ? "null" : item.tag;
     node.size = item.size < 0 ? "null" : std::to_string(item.size);
     node.what = item.what;
-    node.value = item.value.empty() ? "null" : item.value;
+    node.value = item.typed.Write();
+    node.text = item.value.empty() ? "null" : item.value;
     node.damage = item.damage ? "true" : "false";
     level->push_back(node);
   }
@@ -39,124 +42,53 @@ class RecordingSink : public DumpSink {
   std::vector<Node> roots;
 };
 
-// Just enough of a JSON reader for the writer's output: objects, arrays,
-// strings with escapes, numbers, true, false and null. Scalars are kept as
-// text; a failure stops the test.
-class JsonReader {
- public:
-  explicit JsonReader(const std::string& text) : text_(text) {}
-
-  struct Value {
-    std::string scalar;  // strings unquoted; numbers and words as written
-    bool isString = false;
-    std::vector<std::pair<std::string, Value>> members;
-    std::vector<Value> elements;
-  };
-
-  Value ReadDocument() {
-    Value value = Read();
-    Skip();
-    EXPECT_EQ(at_, text_.size()) << "text after the JSON value";
-    return value;
+const JsonValue& Member(const JsonValue& object, const std::string& key) {
+  const JsonValue* value = object.Find(key);
+  if (value == nullptr) {
+    ADD_FAILURE() << "no member " << key;
+    static const JsonValue kNone;
+    return kNone;
   }
-
- private:
-  void Skip() {
-    while (at_ < text_.size() &&
-           std::isspace(static_cast<unsigned char>(text_[at_]))) {
-      ++at_;
-    }
-  }
-
-  bool Eat(char c) {
-    Skip();
-    if (at_ < text_.size() && text_[at_] == c) {
-      ++at_;
-      return true;
-    }
-    return false;
-  }
-
-  std::string String() {
-    EXPECT_TRUE(Eat('"')) << "a string at " << at_;
-    std::string out;
-    while (at_ < text_.size() && text_[at_] != '"') {
-      char c = text_[at_++];
-      EXPECT_GE(static_cast<unsigned char>(c), 0x20) << "raw control byte";
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      char escaped = text_[at_++];
-      if (escaped == 'u') {
-        out += static_cast<char>(std::stoi(text_.substr(at_, 4), nullptr, 16));
-        at_ += 4;
-      } else {
-        EXPECT_TRUE(escaped == '"' || escaped == '\\') << escaped;
-        out += escaped;
-      }
-    }
-    ++at_;
-    return out;
-  }
-
-  Value Read() {
-    Value value;
-    Skip();
-    if (Eat('{')) {
-      if (Eat('}')) return value;
-      do {
-        std::string key = String();
-        EXPECT_TRUE(Eat(':'));
-        value.members.emplace_back(key, Read());
-      } while (Eat(','));
-      EXPECT_TRUE(Eat('}')) << "object end at " << at_;
-    } else if (Eat('[')) {
-      if (Eat(']')) return value;
-      do {
-        value.elements.push_back(Read());
-      } while (Eat(','));
-      EXPECT_TRUE(Eat(']')) << "array end at " << at_;
-    } else if (at_ < text_.size() && text_[at_] == '"') {
-      value.scalar = String();
-      value.isString = true;
-    } else {
-      size_t end = text_.find_first_of(",]} \n", at_);
-      value.scalar = text_.substr(at_, end - at_);
-      at_ = end;
-    }
-    return value;
-  }
-
-  const std::string& text_;
-  size_t at_ = 0;
-};
-
-const JsonReader::Value& Member(const JsonReader::Value& object,
-                                const std::string& key) {
-  for (const auto& [name, value] : object.members) {
-    if (name == key) return value;
-  }
-  ADD_FAILURE() << "no member " << key;
-  static const JsonReader::Value kNone;
-  return kNone;
+  return *value;
 }
 
-std::vector<Node> ToNodes(const JsonReader::Value& array) {
+// Strings as their bytes, everything else as JSON text.
+std::string Scalar(const JsonValue& value) {
+  return value.GetType() == JsonValue::Type::kString ? value.GetString()
+                                                     : value.Write();
+}
+
+std::vector<Node> ToNodes(const JsonValue& array) {
   std::vector<Node> nodes;
-  for (const JsonReader::Value& item : array.elements) {
-    EXPECT_EQ(item.members.size(), 7u) << "every item has the same keys";
+  for (const JsonValue& item : array.GetElements()) {
+    EXPECT_EQ(item.GetMembers().size(), 8u) << "every item has the same keys";
     Node node;
-    node.offset = Member(item, "offset").scalar;
-    node.tag = Member(item, "tag").scalar;
-    node.size = Member(item, "size").scalar;
-    node.what = Member(item, "what").scalar;
-    node.value = Member(item, "value").scalar;
-    node.damage = Member(item, "damage").scalar;
+    node.offset = Scalar(Member(item, "offset"));
+    node.tag = Scalar(Member(item, "tag"));
+    node.size = Scalar(Member(item, "size"));
+    node.what = Scalar(Member(item, "what"));
+    node.value = Member(item, "value").Write();
+    node.text = Scalar(Member(item, "text"));
+    node.damage = Scalar(Member(item, "damage"));
     node.children = ToNodes(Member(item, "children"));
     nodes.push_back(node);
   }
   return nodes;
+}
+
+// The document, which must also conform to the schema docs/ publishes.
+JsonValue ReadDocument(const std::string& json) {
+  JsonValue document;
+  std::string error;
+  EXPECT_TRUE(JsonValue::Parse(json, &document, &error)) << error;
+  std::ifstream file(BRINDLE_DOCS_DIR "/dump.schema.json");
+  std::string schemaText((std::istreambuf_iterator<char>(file)),
+                         std::istreambuf_iterator<char>());
+  JsonSchemaCheck schema;
+  EXPECT_TRUE(schema.Load(schemaText, &error)) << error;
+  std::vector<std::string> problems = schema.Validate(document);
+  EXPECT_TRUE(problems.empty()) << problems[0];
+  return document;
 }
 
 void ExpectSameTree(const std::vector<Node>& expected,
@@ -171,6 +103,7 @@ void ExpectSameTree(const std::vector<Node>& expected,
     EXPECT_EQ(a.size, e.size) << here;
     EXPECT_EQ(a.what, e.what) << here;
     EXPECT_EQ(a.value, e.value) << here;
+    EXPECT_EQ(a.text, e.text) << here;
     EXPECT_EQ(a.damage, e.damage) << here;
     ExpectSameTree(e.children, a.children, here);
   }
@@ -195,14 +128,19 @@ TEST_F(DumpJsonWriterTest, WritesTheDecodersTreeAsValidJson) {
   DumpJsonWriter writer(out, true);
   DecodeStream(bytes, writer, false);
   std::string json = out.str();
-  JsonReader::Value document = JsonReader(json).ReadDocument();
-  EXPECT_EQ(Member(document, "dumpFormat").scalar, "1");
-  EXPECT_EQ(Member(document, "kind").scalar, "channel-group");
-  EXPECT_EQ(Member(document, "size").scalar, std::to_string(bytes.size()));
-  EXPECT_EQ(Member(document, "damaged").scalar, "true");
+  JsonValue document = ReadDocument(json);
+  EXPECT_EQ(Member(document, "dumpFormat"), JsonValue::Integer(2));
+  EXPECT_EQ(Member(document, "kind").GetString(), "channel-group");
+  EXPECT_EQ(Member(document, "size"),
+            JsonValue::Integer(static_cast<int64_t>(bytes.size())));
+  EXPECT_EQ(Member(document, "damaged"), JsonValue::Bool(true));
   ExpectSameTree(recorded.roots, ToNodes(Member(document, "items")), "");
   EXPECT_NE(json.find("\\\\x09"), std::string::npos)
-      << "names stay in their escaped, printable form";
+      << "the text form keeps names escaped and printable";
+  EXPECT_NE(json.find("\"value\": \"quote \\\" backslash \\\\ tab \\u0009 "
+                      "byte \\u00FF\""),
+            std::string::npos)
+      << "a typed text is the name's bytes";
 }
 
 TEST_F(DumpJsonWriterTest, WithoutOffsetsEveryOffsetIsNull) {
@@ -211,7 +149,7 @@ TEST_F(DumpJsonWriterTest, WithoutOffsetsEveryOffsetIsNull) {
   DumpJsonWriter writer(out, false);
   DecodeStream(bytes, writer, false);
   std::string json = out.str();
-  JsonReader::Value document = JsonReader(json).ReadDocument();
+  JsonValue document = ReadDocument(json);
   std::vector<Node> nodes = ToNodes(Member(document, "items"));
   ASSERT_FALSE(nodes.empty());
   std::vector<const std::vector<Node>*> levels = {&nodes};

@@ -16,6 +16,19 @@ enum class StreamKind {
   kOther,           // neither; the decoder does not read it
 };
 
+// "channel-group", "class-instances" or "other": the kind's name in JSON.
+inline const char* StreamKindName(StreamKind kind) {
+  switch (kind) {
+    case StreamKind::kChannelGroup:
+      return "channel-group";
+    case StreamKind::kClassInstances:
+      return "class-instances";
+    case StreamKind::kOther:
+      break;
+  }
+  return "other";
+}
+
 class DumpSink {
  public:
   virtual ~DumpSink() = default;

@@ -19,9 +19,9 @@
 
 namespace {
 
-// Text inside an HTML-like label: markup characters as entities, and bytes
-// outside printable ASCII as \xNN, as the other commands show them (names
-// have no character encoding of their own).
+// Text inside an HTML-like label: markup characters as entities, a
+// backslash doubled and bytes outside printable ASCII as \xNN, as the other
+// commands show names (they have no character encoding of their own).
 std::string Html(const std::string& text) {
   std::string out;
   for (char c : text) {
@@ -38,6 +38,10 @@ std::string Html(const std::string& text) {
         break;
       case '"':
         out += "&quot;";
+        break;
+      case '\\':
+        // Doubled, so that it cannot be read as the start of a \xNN.
+        out += "\\\\";
         break;
       default:
         if (byte < 0x20 || byte >= 0x7F) {
@@ -239,13 +243,15 @@ int RunGraph(const std::string& modulePath,
     err << "brindle graph: " << error << "\n";
     return 1;
   }
-  project.Load(fileNames);
+  project.Load({}, fileNames);
   bool whole = true;
   const std::vector<LoadedFile>& files = project.GetFiles();
   for (size_t i = 0; i < files.size(); ++i) {
     const LoadedFile& file = files[i];
     const std::string name = InputDisplayName(file.name);
-    if (file.IsClean()) continue;
+    if (file.IsClean() && file.decoded.kind == StreamKind::kChannelGroup) {
+      continue;
+    }
     whole = false;
     err << "brindle graph: " << name << ": ";
     if (!file.read) {

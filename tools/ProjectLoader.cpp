@@ -1,25 +1,33 @@
 #include "tools/ProjectLoader.h"
 
+#include "brindle/ClassInstance.h"
 #include "brindle/EngineInterface.h"
 #include "brindle/GuidText.h"
+#include "brindle/HostChannelTypes.h"
 #include "brindle/InterfaceRegistry.h"
 #include "brindle/ShowDebugMessage.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/Zel_ChannelGroup.h"
+#include "interfacecreation/Interface.h"
+#include "interfacecreation/InterfaceCombination.h"
+#include "interfacecreation/InterfaceCreation.h"
 #include "interfacecreation/InterfaceDef.h"
 #include "tools/Describe.h"
 #include "tools/Host.h"
 #include "tools/InputFile.h"
 
-namespace {
-
-// Decoding for its verdict and definitions only.
-class IgnoringSink : public DumpSink {
+// A class instance as a module that holds one keeps it: the number the
+// registry gave it.
+class LoadedInstance final : public ClassInstance {
  public:
-  void Begin(StreamKind, uint64_t) override {}
-  void Item(int, const DumpItem&) override {}
-  void End(bool) override {}
+  int GetInstanceNr(int) override { return number_; }
+  void SetInstanceNr(int number) { number_ = number; }
+
+ private:
+  int number_ = -1;
 };
+
+namespace {
 
 // What the three facilities recorded, then forgotten, so that each file
 // shows only its own messages.
@@ -41,7 +49,38 @@ std::vector<std::string> TakeMessages() {
   return lines;
 }
 
+// The first loaded combination whose positions hold the interfaces a
+// stored class instance names, at the positions it names them.
+InterfaceCombination* FindCombination(const StoredClassInstance& stored) {
+  for (int g = 0; g < globalEngine->GetChannelGroupCount(); ++g) {
+    Zel_ChannelGroup* group = globalEngine->GetChannelGroupAt(g);
+    for (int c = 0; group != nullptr && c < group->GetChannelCount(); ++c) {
+      Zel_Channel* channel = group->GetChannel(c);
+      if (channel == nullptr ||
+          !(channel->GetChannelType().typeGuid == kInterfaceCreationTypeGuid)) {
+        continue;
+      }
+      InterfaceCreation* creation = static_cast<InterfaceCreation*>(channel);
+      for (int j = 0; j < creation->GetInterfaceClassCount(); ++j) {
+        InterfaceCombination* combination = creation->GetInterfaceComb(j);
+        if (combination == nullptr || stored.positions.empty()) continue;
+        bool fits = true;
+        for (const StoredClassInstancePosition& position : stored.positions) {
+          Interface* iface = combination->GetInterface(position.position);
+          fits =
+              fits && iface != nullptr &&
+              iface->GetInterfaceDef().interfaceGuid == position.interfaceGuid;
+        }
+        if (fits) return combination;
+      }
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+ProjectLoader::ProjectLoader() = default;
 
 ProjectLoader::~ProjectLoader() {
   if (started_) StopHost();
@@ -53,24 +92,73 @@ bool ProjectLoader::Start(const std::string& modulePath, std::string* error) {
   return started_;
 }
 
-void ProjectLoader::Load(const std::vector<std::string>& names) {
-  std::vector<std::vector<char>> contents(names.size());
-  files_.assign(names.size(), LoadedFile());
-  for (size_t i = 0; i < names.size(); ++i) {
+void ProjectLoader::Load(const std::vector<std::string>& groups,
+                         const std::vector<std::string>& names) {
+  std::vector<std::string> all = groups;
+  all.insert(all.end(), names.begin(), names.end());
+  std::vector<std::vector<char>> contents(all.size());
+  files_.assign(all.size(), LoadedFile());
+  StoredDefinitions before;
+  for (size_t i = 0; i < all.size(); ++i) {
     LoadedFile& file = files_[i];
-    file.name = names[i];
-    file.read = ReadInputFile(names[i], &contents[i], &file.readError);
+    file.name = all[i];
+    file.context = i < groups.size();
+    file.read = ReadInputFile(all[i], &contents[i], &file.readError);
     if (!file.read) continue;
     file.start = DescribeStart(contents[i]);
-    IgnoringSink ignore;
-    file.decoded = DecodeStream(contents[i], ignore, false);
+    file.decoded = DecodeDefinitions(contents[i], &before);
+    AddDefinitions(file.decoded.definitions, &before);
   }
+  before = StoredDefinitions();
   for (size_t i = 0; i < files_.size(); ++i) {
-    if (files_[i].read && files_[i].decoded.kind == StreamKind::kChannelGroup) {
+    if (!files_[i].read) continue;
+    if (files_[i].decoded.kind == StreamKind::kChannelGroup) {
       LoadOne(files_[i], contents[i]);
+    } else if (files_[i].decoded.kind == StreamKind::kClassInstances) {
+      LoadClassInstances(files_[i], contents[i], before);
     }
+    AddDefinitions(files_[i].decoded.definitions, &before);
   }
   NameDefiningFiles();
+}
+
+void ProjectLoader::LoadClassInstances(LoadedFile& file,
+                                       std::vector<char>& bytes,
+                                       const StoredDefinitions& before) {
+  // Saved without signatures, the values are read by the definitions of the
+  // groups given before the file, as the module reads them.
+  file.decoded = DecodeDefinitions(bytes, &before);
+  file.loaded = true;
+  for (const StoredClassInstance& stored :
+       file.decoded.definitions.classInstances) {
+    LoadedClassInstance loaded;
+    loaded.index = stored.index;
+    loaded.notSaved = stored.notSaved;
+    InterfaceCombination* combination = FindCombination(stored);
+    if (combination != nullptr) {
+      loaded.combinationName = combination->GetName();
+      loaded.combinationGuid = combination->GetClassDef().classGuid;
+      auto instance = std::make_unique<LoadedInstance>();
+      instance->SetInstanceNr(combination->CreateInstance(instance.get()));
+      bool withSignatures = false;
+      for (const StoredClassInstancePosition& position : stored.positions) {
+        withSignatures = withSignatures || position.hasSignature;
+      }
+      ZelFileLoader loader;
+      loader.SetBuffer(bytes.data() + stored.offset,
+                       static_cast<int>(stored.end - stored.offset), false);
+      loaded.loaded = withSignatures ? combination->LoadInstanceWithSignatures(
+                                           &loader, instance.get(), nullptr)
+                                     : combination->LoadInstance(
+                                           &loader, instance.get(), nullptr);
+      classInstances_.push_back(std::move(instance));
+    }
+    // A class instance not saved ("ICNS") loads as nothing, as the module
+    // answers for it; it is not a failure of the file.
+    if (!loaded.loaded && !loaded.notSaved) file.loaded = false;
+    file.classInstances.push_back(loaded);
+  }
+  file.messages = TakeMessages();
 }
 
 void ProjectLoader::LoadOne(LoadedFile& file, std::vector<char>& bytes) {

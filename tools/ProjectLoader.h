@@ -11,11 +11,13 @@
 #ifndef BRINDLE_TOOLS_PROJECTLOADER_H_
 #define BRINDLE_TOOLS_PROJECTLOADER_H_
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tools/StreamDecoder.h"
 
+class LoadedInstance;
 class Zel_ChannelGroup;
 
 // An interface that a stored combination holds and that no loaded group
@@ -31,8 +33,18 @@ struct MissingInterface {
   std::string interfaceName;  // from that file's definition
 };
 
+// One class instance of a class-instance file, as the module loaded it.
+struct LoadedClassInstance {
+  int index = -1;
+  bool notSaved = false;        // the "ICNS" marker
+  std::string combinationName;  // empty when no combination fits
+  GUID combinationGuid = {};
+  bool loaded = false;  // what the module's loader answered
+};
+
 struct LoadedFile {
-  std::string name;  // as given; "-" is standard input
+  std::string name;      // as given; "-" is standard input
+  bool context = false;  // given with --groups: loaded first, not reported
   bool read = false;
   std::string readError;  // the system's error text when not read
   std::string start;      // how its bytes start (DescribeStart)
@@ -41,17 +53,17 @@ struct LoadedFile {
   Zel_ChannelGroup* group = nullptr;  // null when no load was tried
   std::vector<std::string> messages;  // "trace: ...", "error: ...", ...
   std::vector<MissingInterface> missing;
+  std::vector<LoadedClassInstance> classInstances;
 
-  // A channel-group file that loaded and is not damaged.
+  // A file that loaded and is not damaged.
   bool IsClean() const {
-    return loaded && decoded.kind == StreamKind::kChannelGroup &&
-           !decoded.damaged;
+    return loaded && decoded.kind != StreamKind::kOther && !decoded.damaged;
   }
 };
 
 class ProjectLoader {
  public:
-  ProjectLoader() = default;
+  ProjectLoader();
   ProjectLoader(const ProjectLoader&) = delete;
   ProjectLoader& operator=(const ProjectLoader&) = delete;
   ~ProjectLoader();  // stops the engine, with its groups
@@ -59,9 +71,14 @@ class ProjectLoader {
   // Starts the engine with the module; false with the reason in *error.
   bool Start(const std::string& modulePath, std::string* error);
 
-  // Reads and decodes every file, then loads the channel-group files that
-  // could be read, in order.
-  void Load(const std::vector<std::string>& names);
+  // Reads and decodes every file, then loads the ones that could be read,
+  // in order: the groups first, then the files named. A file of saved class
+  // instances is decoded with the definitions of the files before it and
+  // loaded through the module into new class instances of the combination
+  // each belongs to (the first loaded one whose positions hold the
+  // interfaces it names).
+  void Load(const std::vector<std::string>& groups,
+            const std::vector<std::string>& names);
 
   const std::vector<LoadedFile>& GetFiles() const { return files_; }
 
@@ -72,11 +89,16 @@ class ProjectLoader {
 
  private:
   void LoadOne(LoadedFile& file, std::vector<char>& bytes);
+  void LoadClassInstances(LoadedFile& file, std::vector<char>& bytes,
+                          const StoredDefinitions& before);
   void FindMissingInterfaces(LoadedFile& file);
   void NameDefiningFiles();
 
   bool started_ = false;
   std::vector<LoadedFile> files_;
+  // The class instances the loads made; the engine's registry refers to
+  // them until it stops.
+  std::vector<std::unique_ptr<LoadedInstance>> classInstances_;
 };
 
 #endif  // BRINDLE_TOOLS_PROJECTLOADER_H_

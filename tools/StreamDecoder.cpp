@@ -40,6 +40,7 @@ struct MemberLayout {
   int itemType = -1;
   std::string name;
   GUID channelType = {};  // channel members only
+  StoredMember stored;    // what is reported of it
 };
 using Layout = std::vector<MemberLayout>;
 
@@ -71,6 +72,18 @@ std::string Hex(const char* bytes, size_t size, size_t most) {
   return out;
 }
 
+// Hex digits, two per byte, without spaces: the JSON form of bytes.
+std::string HexDigits(const char* bytes, size_t size) {
+  std::string out;
+  char text[4];
+  for (size_t i = 0; i < size; ++i) {
+    std::snprintf(text, sizeof(text), "%02X",
+                  static_cast<unsigned char>(bytes[i]));
+    out += text;
+  }
+  return out;
+}
+
 template <typename T>
 T FromBytes(const Bytes& bytes) {
   T value;
@@ -82,16 +95,73 @@ std::vector<StoredMember> ToStored(const Layout& layout) {
   std::vector<StoredMember> members;
   for (size_t slot = 0; slot < layout.size(); ++slot) {
     if (!layout[slot].present) continue;
-    members.push_back(
-        {static_cast<int>(slot), layout[slot].name, layout[slot].itemType});
+    StoredMember member = layout[slot].stored;
+    member.slot = static_cast<int>(slot);
+    members.push_back(std::move(member));
   }
   return members;
 }
 
+// The members a stored interface names, as the decoder walks them: for
+// class instances saved without signatures, whose entries follow the
+// interface's definition.
+Layout FromStored(const StoredInterface& stored) {
+  Layout layout(static_cast<size_t>(stored.slotCount));
+  for (const StoredMember& member : stored.members) {
+    if (member.slot < 0 || member.slot >= stored.slotCount) continue;
+    MemberLayout& entry = layout[static_cast<size_t>(member.slot)];
+    entry.present = true;
+    entry.classType = member.classType;
+    entry.itemType = member.itemType;
+    entry.name = member.name;
+    entry.stored = member;
+    if (member.classType == kClassTypeChannel && !member.kindGuid.empty()) {
+      entry.channelType = MakeGuid(member.kindGuid.c_str());
+    }
+  }
+  return layout;
+}
+
+// One value from the items that decode it: its overloaded flag, then what
+// the items hold, without a channel's base data.
+StoredValue Summarize(const std::vector<DumpItem>& items) {
+  StoredValue value;
+  std::vector<const DumpItem*> kept;
+  for (const DumpItem& item : items) {
+    if (item.tag == "IIOM") {
+      value.overloaded = item.typed.GetBool();
+      continue;
+    }
+    if (item.typed.IsNull() || item.tag == "ZCHN" || item.tag == "ZCNM" ||
+        item.tag == "ZCIT") {
+      continue;
+    }
+    kept.push_back(&item);
+  }
+  if (kept.size() == 1) {
+    value.text = kept[0]->value;
+    value.typed = kept[0]->typed;
+    return value;
+  }
+  value.typed = JsonValue::Object();
+  for (const DumpItem* item : kept) {
+    std::string key = item->what;
+    for (int n = 2; value.typed.Find(key) != nullptr; ++n) {
+      key = item->what + " " + std::to_string(n);
+    }
+    value.typed.Set(key, item->typed);
+    value.text +=
+        (value.text.empty() ? "" : ", ") + item->what + ": " + item->value;
+  }
+  return value;
+}
+
 class Decoder {
  public:
-  Decoder(DumpSink& sink, bool fullHex)
-      : sink_(sink), hexBytes_(fullHex ? SIZE_MAX : kShortHexBytes) {}
+  Decoder(DumpSink& sink, bool fullHex, const StoredDefinitions* known)
+      : sink_(sink),
+        known_(known),
+        hexBytes_(fullHex ? SIZE_MAX : kShortHexBytes) {}
 
   DecodeResult Run(Bytes& bytes) {
     result_ = DecodeResult();
@@ -129,6 +199,7 @@ class Decoder {
   // An item one level below the last one at most, so that every item has
   // a parent in the tree.
   void Emit(const DumpItem& item) {
+    if (capture_ != nullptr) capture_->push_back(item);
     int depth = std::min(depth_, lastDepth_ + 1);
     lastDepth_ = depth;
     if (item.damage) {
@@ -141,13 +212,15 @@ class Decoder {
   }
 
   void Tagged(uint64_t offset, const std::string& tag, int64_t size,
-              const std::string& what, const std::string& value = "") {
+              const std::string& what, const std::string& value = "",
+              JsonValue typed = JsonValue()) {
     DumpItem item;
     item.offset = offset;
     item.tag = tag;
     item.size = size;
     item.what = what;
     item.value = value;
+    item.typed = std::move(typed);
     Emit(item);
   }
 
@@ -174,6 +247,7 @@ class Decoder {
     item.size = static_cast<int64_t>(size);
     item.what = what;
     item.value = Hex(bytes, size, hexBytes_);
+    item.typed = JsonValue::String(HexDigits(bytes, std::min(size, hexBytes_)));
     item.valueIsHex = true;
     item.hexOffset = bytesOffset;
     item.damage = damage;
@@ -204,12 +278,17 @@ class Decoder {
     return in_->GetInfoIfTag(tag);
   }
 
-  // Reads the block after a tag just taken.
-  bool TakeBlock(Bytes* bytes) {
+  // Reads the block after a tag just taken. A block cut short is marked at
+  // its tag, with the bytes of it that are there (its size, then its data).
+  // `itemOffset` is where the block's item starts: its tag, or the block
+  // itself when it has none.
+  bool TakeBlock(Bytes* bytes, uint64_t itemOffset, const std::string& tag) {
     int64_t size = in_->PeekBlockSize();
     if (size < 0) {
+      HexItem(itemOffset, tag, in_->GetTagData(),
+              static_cast<size_t>(Remaining()), Offset(),
+              "a block is cut short: the stream ends inside it", true);
       in_->CopyTagDataToPointer(nullptr, 0);
-      Damage("a block is cut short: the stream ends inside it");
       return false;
     }
     bytes->assign(static_cast<size_t>(size), 0);
@@ -223,7 +302,7 @@ class Decoder {
     if (!Take(tag)) return std::nullopt;
     uint64_t start = start_;
     Bytes bytes;
-    if (!TakeBlock(&bytes)) return std::nullopt;
+    if (!TakeBlock(&bytes, start, tag)) return std::nullopt;
     if (bytes.size() != size) {
       HexItem(start, tag, bytes.data(), bytes.size(), start + 12,
               label + ": block of " + std::to_string(bytes.size()) +
@@ -242,7 +321,7 @@ class Decoder {
     int32_t value = FromBytes<int32_t>(*bytes);
     std::string text = std::to_string(value);
     if (describe != nullptr) text += " (" + describe(value) + ")";
-    Tagged(start_, tag, 4, label, text);
+    Tagged(start_, tag, 4, label, text, JsonValue::Integer(value));
     return value;
   }
 
@@ -252,7 +331,7 @@ class Decoder {
     unsigned char byte = static_cast<unsigned char>((*bytes)[0]);
     std::string text = byte != 0 ? "true" : "false";
     if (byte > 1) text += " (byte " + std::to_string(byte) + ")";
-    Tagged(start_, tag, 1, label, text);
+    Tagged(start_, tag, 1, label, text, JsonValue::Bool(byte != 0));
     return byte != 0;
   }
 
@@ -260,7 +339,8 @@ class Decoder {
     std::optional<Bytes> bytes = Expect(tag, label, 16);
     if (!bytes) return std::nullopt;
     GUID guid = FromBytes<GUID>(*bytes);
-    Tagged(start_, tag, 16, label, GuidToString(guid));
+    Tagged(start_, tag, 16, label, GuidToString(guid),
+           JsonValue::String(GuidToString(guid)));
     return guid;
   }
 
@@ -269,15 +349,18 @@ class Decoder {
                                   size_t fieldSize) {
     std::optional<Bytes> bytes = Expect(tag, label, fieldSize);
     if (!bytes) return std::nullopt;
+    std::string text(bytes->data(), strnlen(bytes->data(), bytes->size()));
     Tagged(start_, tag, static_cast<int64_t>(fieldSize), label,
-           QuoteText(bytes->data(), bytes->size()));
-    return std::string(bytes->data(), strnlen(bytes->data(), bytes->size()));
+           QuoteText(bytes->data(), bytes->size()), JsonValue::String(text));
+    return text;
   }
 
   void Float(const char* tag, const std::string& label) {
     std::optional<Bytes> bytes = Expect(tag, label, 4);
     if (!bytes) return;
-    Tagged(start_, tag, 4, label, FormatNumber(FromBytes<float>(*bytes)));
+    const float number = FromBytes<float>(*bytes);
+    Tagged(start_, tag, 4, label, FormatNumber(number),
+           JsonValue::Float(number));
   }
 
   bool Marker(const char* tag, const std::string& label) {
@@ -391,17 +474,23 @@ class Decoder {
       return;
     }
     if (NextIsTag("CGGU")) {
-      Guid("CGGU", "unique group GUID");
+      if (std::optional<GUID> guid = Guid("CGGU", "unique group GUID")) {
+        result_.definitions.group.guid = *guid;
+      }
     } else {
       Absent("CGGU", "the group keeps its own unique GUID");
     }
     if (NextIsTag("CGPN")) {
-      Int("CGPN", "pool number");
+      if (std::optional<int32_t> number = Int("CGPN", "pool number")) {
+        result_.definitions.group.poolNumber = *number;
+      }
     } else {
       Absent("CGPN", "the group keeps its pool number");
     }
     if (NextIsTag("CGPL")) {
-      Text("CGPL", "pool name", 80);
+      if (std::optional<std::string> name = Text("CGPL", "pool name", 80)) {
+        result_.definitions.group.poolName = *name;
+      }
     } else {
       Absent("CGPL", "the group keeps its pool name");
     }
@@ -426,7 +515,7 @@ class Decoder {
       }
       uint64_t start = start_;
       Bytes data;
-      if (!TakeBlock(&data)) return;
+      if (!TakeBlock(&data, start, "CGCD")) return;
       Tagged(start, "CGCD", static_cast<int64_t>(data.size()),
              "channel data, " + std::to_string(data.size()) + " bytes, " +
                  ChannelTypeName(*type) + " channel");
@@ -469,9 +558,11 @@ class Decoder {
       if (Take("ZTXT")) {
         uint64_t start = start_;
         Bytes text;
-        if (TakeBlock(&text)) {
+        if (TakeBlock(&text, start, "ZTXT")) {
           Tagged(start, "ZTXT", static_cast<int64_t>(text.size()), "text",
-                 QuoteText(text.data(), text.size()));
+                 QuoteText(text.data(), text.size()),
+                 JsonValue::String(std::string(
+                     text.begin(), std::find(text.begin(), text.end(), '\0'))));
         }
       }
     } else if (type == kDataChannelTypeGuid) {
@@ -490,13 +581,13 @@ class Decoder {
     if (!Take("ZDNV")) return;
     uint64_t start = start_;
     Bytes bytes;
-    if (!TakeBlock(&bytes)) return;
+    if (!TakeBlock(&bytes, start, "ZDNV")) return;
     std::string text;
     size_t numbers = bytes.size() / 4;
+    std::vector<float> all(numbers);
+    if (numbers > 0) std::memcpy(all.data(), bytes.data(), 4 * numbers);
     for (size_t i = 0; i < numbers && i < 32; ++i) {
-      float number;
-      std::memcpy(&number, bytes.data() + 4 * i, 4);
-      text += (i == 0 ? "" : " ") + FormatNumber(number);
+      text += (i == 0 ? "" : " ") + FormatNumber(all[i]);
     }
     if (numbers > 32) text += " ...";
     DumpItem item;
@@ -505,6 +596,7 @@ class Decoder {
     item.size = static_cast<int64_t>(bytes.size());
     item.what = "numbers";
     item.value = text;
+    item.typed = JsonValue::Floats(all.data(), all.size());
     if (bytes.size() != static_cast<size_t>(count) * 4) {
       item.damage = true;
       item.what += " (block of " + std::to_string(bytes.size()) +
@@ -525,11 +617,16 @@ class Decoder {
     ChannelLayout layout;
     int interfaces = Count(Int("ICIC", "interface count"));
     layout.interfaces.resize(static_cast<size_t>(interfaces));
+    // Where each position's definitions lie in the result, for the
+    // channel-data pass.
+    std::vector<size_t> stored(static_cast<size_t>(interfaces), SIZE_MAX);
     for (int i = 0; i < interfaces; ++i) {
       std::string name = "interface " + std::to_string(i);
       if (Marker("ICIT", name + ": definition")) {
         Indent indent(*this);
         layout.interfaces[static_cast<size_t>(i)] = DumpInterfaceDefinition();
+        stored[static_cast<size_t>(i)] =
+            result_.definitions.interfaces.size() - 1;
       } else if (!Marker("ICNO", name + ": empty position")) {
         Unexpected(name);
       }
@@ -553,8 +650,10 @@ class Decoder {
       std::string name = "interface " + std::to_string(i);
       if (Marker("ICIT", name + ": channel data")) {
         Indent indent(*this);
-        if (static_cast<size_t>(i) < layout.interfaces.size()) {
-          DumpInterfaceChannelData(layout.interfaces[static_cast<size_t>(i)]);
+        if (static_cast<size_t>(i) < layout.interfaces.size() &&
+            stored[static_cast<size_t>(i)] != SIZE_MAX) {
+          DumpInterfaceChannelData(layout.interfaces[static_cast<size_t>(i)],
+                                   stored[static_cast<size_t>(i)]);
         }
       } else if (!Marker("ICNO", name + ": empty position")) {
         Unexpected(name + " channel data (loading stops here)");
@@ -580,11 +679,14 @@ class Decoder {
     if (std::optional<GUID> guid = Guid("INID", "interface GUID")) {
       stored.guid = *guid;
     }
-    Bool("INPI", "private");
+    if (std::optional<bool> isPrivate = Bool("INPI", "private")) {
+      stored.isPrivate = *isPrivate;
+    }
     if (std::optional<std::string> name = Text("ININ", "interface name", 80)) {
       stored.name = *name;
     }
     int members = Count(Int("INIC", "member count"));
+    stored.slotCount = members;
     Layout layout(static_cast<size_t>(members));
     for (int m = 0; m < members; ++m) {
       std::string name = "member " + std::to_string(m);
@@ -595,7 +697,18 @@ class Decoder {
         Note(Offset(),
              "default value (" + ClassTypeName(member.classType) + ")");
         Indent inner(*this);
+        Capture capture(*this);
         DumpValueData(member.classType, &member.channelType);
+        // The member's value object reads its data form after its
+        // signature form: what the data form holds is what it keeps.
+        member.stored.value = capture.Value();
+        member.stored.overloaded = member.stored.value.overloaded;
+        if (member.classType == kClassTypeChannel) {
+          member.stored.kindGuid = GuidToString(member.channelType);
+        } else if (const JsonValue* function =
+                       member.stored.value.typed.Find("function GUID")) {
+          member.stored.kindGuid = function->GetString();
+        }
       } else if (!Marker("INNO", name + ": empty slot")) {
         Unexpected(name);
       }
@@ -608,11 +721,16 @@ class Decoder {
   MemberLayout DumpMemberSignature() {
     MemberLayout member;
     member.present = true;
-    Bool("IIPM", "private member");
+    StoredMember& stored = member.stored;
+    if (std::optional<bool> isPrivate = Bool("IIPM", "private member")) {
+      stored.isPrivate = *isPrivate;
+    }
     std::optional<int32_t> itemType =
         Int("IIIT", "item type", [](int type) { return ItemTypeName(type); });
     if (itemType) member.itemType = *itemType;
-    Int("IIET", "environment type", [](int type) { return EnvTypeName(type); });
+    std::optional<int32_t> envType = Int(
+        "IIET", "environment type", [](int type) { return EnvTypeName(type); });
+    if (envType) stored.envType = *envType;
     std::optional<int32_t> classType =
         Int("IICT", "class type", [](int type) { return ClassTypeName(type); });
     if (classType) member.classType = *classType;
@@ -621,8 +739,17 @@ class Decoder {
     }
     if (Marker("IIIS", "signature of its value")) {
       Indent indent(*this);
+      Capture capture(*this);
       DumpValueSignature(member.classType, &member.channelType);
+      StoredValue signature = capture.Value();
+      stored.overloaded = signature.overloaded;
+      if (signature.typed.GetType() == JsonValue::Type::kString) {
+        stored.kindGuid = signature.typed.GetString();
+      }
     }
+    stored.name = member.name;
+    stored.itemType = member.itemType;
+    stored.classType = member.classType;
     return member;
   }
 
@@ -697,7 +824,8 @@ class Decoder {
     if (in_->IsTaggedBlockNext("IIVE", 12)) {
       std::optional<Bytes> tagged = Expect("IIVE", "vector", 12);
       std::memcpy(xyz, tagged->data(), 12);
-      Tagged(start_, "IIVE", 12, "vector", VectorText(xyz));
+      Tagged(start_, "IIVE", 12, "vector", VectorText(xyz),
+             JsonValue::Floats(xyz, 3));
       return;
     }
     uint64_t start = Offset();
@@ -710,6 +838,7 @@ class Decoder {
     item.size = 12;
     item.what = "vector, 12 raw bytes";
     item.value = VectorText(xyz);
+    item.typed = JsonValue::Floats(xyz, 3);
     Emit(item);
   }
 
@@ -728,7 +857,8 @@ class Decoder {
       if (i > 0) text += (i % 4 == 0) ? "; " : " ";
       text += FormatNumber(elements[i]);
     }
-    Tagged(start_, "IIMA", 64, "matrix", text + "]");
+    Tagged(start_, "IIMA", 64, "matrix", text + "]",
+           JsonValue::Floats(elements, 16));
   }
 
   // As the vector: the tagged form only for a block of exactly 16 bytes.
@@ -751,6 +881,7 @@ class Decoder {
     item.size = 16;
     item.what = "channel type, 16 raw bytes";
     item.value = GuidToString(type) + " (" + ChannelTypeName(type) + ")";
+    item.typed = JsonValue::String(GuidToString(type));
     Emit(item);
   }
 
@@ -771,13 +902,13 @@ class Decoder {
     if (Take("SAPR")) {
       uint64_t start = start_;
       Bytes sizeBytes;
-      if (!TakeBlock(&sizeBytes)) return;
+      if (!TakeBlock(&sizeBytes, start, "SAPR")) return;
       uint32_t size =
           sizeBytes.size() == 4 ? FromBytes<uint32_t>(sizeBytes) : 0;
       Tagged(start, "SAPR", static_cast<int64_t>(sizeBytes.size()),
              "scrambled channel data, " + std::to_string(size) + " bytes");
       Bytes data;
-      if (!TakeBlock(&data)) return;
+      if (!TakeBlock(&data, Offset(), "")) return;
       if (data.size() != size) {
         Damage("scrambled block of " + std::to_string(data.size()) +
                " bytes, announced " + std::to_string(size));
@@ -793,14 +924,21 @@ class Decoder {
     DumpChannel(type);
   }
 
-  void DumpInterfaceChannelData(const Layout& layout) {
+  // `stored` is the index of the interface's definitions in the result.
+  void DumpInterfaceChannelData(const Layout& layout, size_t stored) {
     for (size_t m = 0; m < layout.size(); ++m) {
       std::string name = "member " + std::to_string(m);
       if (Marker("INIT", name)) {
         const MemberLayout& member = layout[m];
         if (member.present && member.classType == kClassTypeChannel) {
           Indent indent(*this);
+          Capture capture(*this);
           DumpChannelData(member.channelType);
+          StoredValue data = capture.Value();
+          for (StoredMember& kept :
+               result_.definitions.interfaces[stored].members) {
+            if (kept.slot == static_cast<int>(m)) kept.channelData = data;
+          }
         }
       } else if (!Marker("INNO", name + ": empty slot")) {
         Unexpected(name + " channel data");
@@ -816,12 +954,15 @@ class Decoder {
     if (std::optional<GUID> guid = Guid("ICID", "combination GUID")) {
       stored.guid = *guid;
     }
-    Bool("ICPC", "private");
+    if (std::optional<bool> isPrivate = Bool("ICPC", "private")) {
+      stored.isPrivate = *isPrivate;
+    }
     if (std::optional<std::string> name =
             Text("IIIN", "combination name", 79)) {
       stored.name = *name;
     }
     int positions = Count(Int("ICIC", "position count"));
+    stored.positionCount = positions;
     layout.positions.resize(static_cast<size_t>(positions));
     for (int p = 0; p < positions; ++p) {
       StoredPosition position;
@@ -831,10 +972,11 @@ class Decoder {
       Layout& members = layout.positions[static_cast<size_t>(p)];
       members = DumpOptionalSignature();
       position.signature = ToStored(members);
-      stored.positions.push_back(std::move(position));
+      position.signatureSlots = static_cast<int>(members.size());
       Note(Offset(), "template instance");
       Indent inner(*this);
-      DumpInstanceData(&members);
+      DumpInstanceData(&members, &position.values);
+      stored.positions.push_back(std::move(position));
     }
     result_.definitions.combinations.push_back(std::move(stored));
     return layout;
@@ -882,9 +1024,13 @@ class Decoder {
     std::memcpy(&iface, bytes->data() + 16, 16);
     position->channelGuid = channel;
     position->interfaceGuid = iface;
+    JsonValue def = JsonValue::Object();
+    def.Set("channel", JsonValue::String(GuidToString(channel)));
+    def.Set("interface", JsonValue::String(GuidToString(iface)));
     Tagged(start_, tag, 32, label,
            "interface " + GuidToString(iface) + " of channel " +
-               GuidToString(channel));
+               GuidToString(channel),
+           std::move(def));
     return true;
   }
 
@@ -913,7 +1059,8 @@ class Decoder {
 
   // An interface instance's own values: one entry per member, as many as
   // the signature names (or as many as follow when it names none).
-  void DumpInstanceData(Layout* members) {
+  // The values read are added to *values.
+  void DumpInstanceData(Layout* members, std::vector<StoredValue>* values) {
     size_t limit = members->empty() ? SIZE_MAX : members->size();
     for (size_t m = 0; m < limit; ++m) {
       std::string name = "member " + std::to_string(m);
@@ -929,7 +1076,10 @@ class Decoder {
       }
       GUID channelType = {};
       if (classType >= kClassTypeFunction && classType <= kClassTypeChannel) {
+        Capture capture(*this);
         DumpValueData(classType, &channelType);
+        values->push_back(capture.Value());
+        values->back().slot = static_cast<int>(m);
         if (m < members->size()) (*members)[m].channelType = channelType;
       } else {
         Note(Offset(), "value of a member the signature does not name");
@@ -967,35 +1117,97 @@ class Decoder {
   void DumpClassInstances() {
     for (int k = 0; Remaining() > 0; ++k) {
       std::string name = "class instance " + std::to_string(k);
-      if (Marker("ICNS", name + ": not saved")) continue;
+      StoredClassInstance stored;
+      stored.index = k;
+      stored.offset = Offset();
+      if (Marker("ICNS", name + ": not saved")) {
+        stored.notSaved = true;
+        stored.end = Offset();
+        result_.definitions.classInstances.push_back(std::move(stored));
+        continue;
+      }
       std::optional<int32_t> count = Int("ICIC", name + ", position count");
       if (!count) return;
       Indent indent(*this);
       int positions = Count(count);
+      stored.positionCount = positions;
       for (int p = 0; p < positions; ++p) {
         std::string position = "position " + std::to_string(p);
         if (Marker("ICNF", position + ": empty")) continue;
-        if (!Guid("ICTD", position + ", interface")) {
+        std::optional<GUID> guid = Guid("ICTD", position + ", interface");
+        if (!guid) {
           Unexpected(position);
           continue;
         }
         Indent inner(*this);
+        StoredClassInstancePosition kept;
+        kept.position = p;
+        kept.interfaceGuid = *guid;
+        kept.hasSignature = NextIsTag("ICSI");
         Layout members = DumpOptionalSignature();
-        if (Marker("ICIF", "interface instance")) {
-          Indent values(*this);
-          DumpInstanceData(&members);
-          Note(Offset(), "its channel data");
-          Indent channels(*this);
-          DumpInstanceChannelData(members);
-        }
+        kept.signature = ToStored(members);
+        kept.signatureSlots = static_cast<int>(members.size());
+        DumpInterfaceInstance(*guid, &members, &kept.values);
         if (!Marker("ENDI", "end of the position")) {
           Unexpected("end of the position");
         }
+        stored.positions.push_back(std::move(kept));
       }
+      stored.end = Offset();
+      result_.definitions.classInstances.push_back(std::move(stored));
     }
   }
 
+  // A class instance's instance of one interface. Its entries are as many
+  // as the signature stored before it counts; without one (or with an
+  // empty one) as many as the interface's definition has member slots,
+  // which only the group that defines it tells.
+  void DumpInterfaceInstance(const GUID& guid, Layout* members,
+                             std::vector<StoredValue>* values) {
+    if (!Marker("ICIF", "interface instance")) return;
+    if (members->empty()) {
+      const StoredInterface* defined =
+          known_ != nullptr ? known_->FindInterface(guid) : nullptr;
+      if (defined == nullptr) {
+        Note(Offset(),
+             "saved without a signature: its values are read by the "
+             "definition of interface " +
+                 GuidToString(guid) +
+                 ", which no group file given holds (brindle dump --groups "
+                 "FILE names one); shown raw");
+        Indent raw(*this);
+        DumpRaw("ENDI");
+        return;
+      }
+      *members = FromStored(*defined);
+      Note(Offset(),
+           "read by the definition of interface " +
+               QuoteText(defined->name.c_str(), defined->name.size()) + " (" +
+               std::to_string(defined->slotCount) + " member slots)");
+    }
+    Indent indent(*this);
+    DumpInstanceData(members, values);
+    Note(Offset(), "its channel data");
+    Indent channels(*this);
+    DumpInstanceChannelData(*members);
+  }
+
+  // Collects the items emitted while a value is decoded.
+  struct Capture {
+    explicit Capture(Decoder& decoder)
+        : decoder_(decoder), outer_(decoder.capture_) {
+      decoder_.capture_ = &items;
+    }
+    ~Capture() { decoder_.capture_ = outer_; }
+    StoredValue Value() const { return Summarize(items); }
+    Decoder& decoder_;
+    std::vector<DumpItem>* outer_;
+    std::vector<DumpItem> items;
+  };
+
   DumpSink& sink_;
+  const StoredDefinitions* known_ = nullptr;
+  std::vector<DumpItem>* capture_ = nullptr;
   size_t hexBytes_;
   ZelFileLoader* in_ = nullptr;
   uint64_t base_ = 0;
@@ -1040,7 +1252,31 @@ std::string DescribeStart(const std::vector<char>& bytes) {
 }
 
 DecodeResult DecodeStream(std::vector<char>& bytes, DumpSink& sink,
-                          bool fullHex) {
-  Decoder decoder(sink, fullHex);
+                          bool fullHex, const StoredDefinitions* groups) {
+  Decoder decoder(sink, fullHex, groups);
   return decoder.Run(bytes);
+}
+
+namespace {
+
+class IgnoringSink : public DumpSink {
+ public:
+  void Begin(StreamKind, uint64_t) override {}
+  void Item(int, const DumpItem&) override {}
+  void End(bool) override {}
+};
+
+}  // namespace
+
+DecodeResult DecodeDefinitions(std::vector<char>& bytes,
+                               const StoredDefinitions* groups) {
+  IgnoringSink ignore;
+  return DecodeStream(bytes, ignore, false, groups);
+}
+
+void AddDefinitions(const StoredDefinitions& from, StoredDefinitions* into) {
+  into->interfaces.insert(into->interfaces.end(), from.interfaces.begin(),
+                          from.interfaces.end());
+  into->combinations.insert(into->combinations.end(), from.combinations.begin(),
+                            from.combinations.end());
 }

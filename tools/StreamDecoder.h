@@ -36,8 +36,19 @@ std::string DescribeStart(const std::vector<char>& bytes);
 // Decodes the bytes into the sink. A stream of another kind is not decoded
 // and the sink is not called. The bytes are only read; the host's loader
 // takes them by a mutable pointer. With fullHex the bytes of unknown and
-// damaged blocks are given in full rather than their first 16.
+// damaged blocks are given in full rather than their first 16. `groups`
+// (may be null) holds the definitions of the groups that class instances
+// saved without signatures are read with, as the module reads them.
 DecodeResult DecodeStream(std::vector<char>& bytes, DumpSink& sink,
-                          bool fullHex);
+                          bool fullHex,
+                          const StoredDefinitions* groups = nullptr);
+
+// The same for its verdict and definitions alone, with no sink.
+DecodeResult DecodeDefinitions(std::vector<char>& bytes,
+                               const StoredDefinitions* groups = nullptr);
+
+// Adds the interfaces and combinations of one file's definitions to
+// *into (its class instances and group head are not merged).
+void AddDefinitions(const StoredDefinitions& from, StoredDefinitions* into);
 
 #endif  // BRINDLE_TOOLS_STREAMDECODER_H_

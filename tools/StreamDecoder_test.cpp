@@ -85,6 +85,32 @@ TEST_F(StreamDecoderTest, EveryCutOfAGroupIsReportedAsDamaged) {
   }
 }
 
+TEST_F(StreamDecoderTest, ACutBlockIsMarkedAtItsTagAndShownInFull) {
+  Bytes bytes = SavedGroup();
+  const std::string text(bytes.begin(), bytes.end());
+  const size_t tag = text.find("CGCD");
+  ASSERT_NE(tag, std::string::npos);
+  Bytes cut(bytes.begin(), bytes.end() - 10);
+  char offset[16];
+  std::snprintf(offset, sizeof(offset), "%08zX", tag);
+  bool whole = true;
+  std::string shown = Dump(cut, &whole);
+  EXPECT_FALSE(whole);
+  EXPECT_NE(shown.find(std::string(offset) +
+                       "      ! \"CGCD\" a block is cut short: the stream "
+                       "ends inside it: "),
+            std::string::npos)
+      << shown;
+  // With --hex every byte of it that is there, from its size on.
+  std::string full = Dump(cut, &whole, true);
+  const size_t present = cut.size() - tag - 4;
+  const size_t lastLine = tag + 4 + (present - 1) / 16 * 16;
+  std::snprintf(offset, sizeof(offset), "%08zX", lastLine);
+  EXPECT_NE(full.find(std::string(offset) + "        "), std::string::npos)
+      << full.substr(full.size() > 2000 ? full.size() - 2000 : 0);
+  EXPECT_EQ(full.find("..."), std::string::npos);
+}
+
 TEST_F(StreamDecoderTest, CorruptBytesNeverStopTheDecoder) {
   Bytes bytes = SavedGroup();
   for (size_t offset = 0; offset < bytes.size(); ++offset) {

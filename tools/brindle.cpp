@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -12,58 +13,15 @@
 #include "brindle/System.h"
 #include "tools/Check.h"
 #include "tools/CommandLine.h"
+#include "tools/Compat.h"
 #include "tools/Demo.h"
 #include "tools/DescriptorOutput.h"
+#include "tools/Diff.h"
 #include "tools/Dump.h"
 #include "tools/Graph.h"
 #include "tools/Host.h"
 
 namespace {
-
-const char kUsage[] =
-    "usage: brindle [--module PATH] COMMAND [OPTIONS] [FILE...]\n"
-    "       brindle --version\n"
-    "\n"
-    "The command-line host of the InterfaceCreation module.\n"
-    "\n"
-    "commands:\n"
-    "  demo [--out DIR]     build an example project, save it as "
-    "channel-group\n"
-    "                       files (into DIR, else a new folder under "
-    "$TMPDIR),\n"
-    "                       load them into a fresh engine and show what came "
-    "back\n"
-    "  dump FILE            print the tagged stream of a channel-group file "
-    "(or\n"
-    "                       of saved class instances) as an indented tree\n"
-    "    --json             the same tree as JSON\n"
-    "    --hex              unknown and damaged blocks in full\n"
-    "    --no-offsets       without the offset column, for diffs\n"
-    "  check FILE...        load the files into a fresh engine, in order, "
-    "each\n"
-    "                       into its own group; report what loaded, damage,\n"
-    "                       every message, and a summary\n"
-    "  graph FILE...        load the files as check does and print their\n"
-    "                       interfaces and combinations as a Graphviz diagram\n"
-    "    --svg              rendered by Graphviz's dot\n"
-    "  help                 show this text\n"
-    "\n"
-    "options:\n"
-    "  --module PATH        the module library to load; default: "
-    "$BRINDLE_MODULE,\n"
-    "                       else " BRINDLE_MODULE_FILE_NAME
-    " beside this program or\n"
-    "                       in " BRINDLE_LIBRARY_DIR_FROM_PROGRAM
-    " from it (an installed tree)\n"
-    "  --help, -h           show this text\n"
-    "  --version            print the version and exit\n"
-    "\n"
-    "A FILE of - is standard input. Options may also be written "
-    "--option=VALUE;\n"
-    "-- ends the options.\n"
-    "\n"
-    "exit status: 0 success; 1 a file could not be read, failed to load or is\n"
-    "damaged, or output could not be written; 2 bad usage\n";
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
@@ -75,7 +33,9 @@ int UsageError(const std::string& problem) {
 
 int Run(const CommandLine& line, std::ostream& out) {
   if (line.WantsHelp()) {
-    out << kUsage;
+    out << (line.GetCommand().empty()
+                ? CommandLine::Usage()
+                : CommandLine::CommandUsage(line.GetCommand()));
     return 0;
   }
   if (line.WantsVersion()) {
@@ -94,10 +54,20 @@ int Run(const CommandLine& line, std::ostream& out) {
     options.json = line.HasFlag("--json");
     options.fullHex = line.HasFlag("--hex");
     options.offsets = !line.HasFlag("--no-offsets");
+    options.groups = line.GetValues("--groups");
     return RunDump(operands[0], options, out, std::cerr);
   }
   if (command == "check") {
-    return RunCheck(modulePath, operands, out, std::cerr);
+    return RunCheck(modulePath, line.GetValues("--groups"), operands,
+                    line.HasFlag("--json"), out, std::cerr);
+  }
+  if (command == "diff") {
+    return RunDiff(operands, line.HasFlag("--git"), line.HasFlag("--json"), out,
+                   std::cerr);
+  }
+  if (command == "compat") {
+    return RunCompat(operands[0], operands[1], line.HasFlag("--json"), out,
+                     std::cerr);
   }
   return RunGraph(modulePath, operands, line.HasFlag("--svg"), out, std::cerr);
 }
@@ -105,13 +75,19 @@ int Run(const CommandLine& line, std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+  // A write past the file-size limit then fails with EFBIG like any failed
+  // write, and the save says so and removes its temporary file, instead of
+  // the signal ending the program halfway.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   CommandLine line;
   std::string problem;
   if (!line.Parse(std::vector<std::string>(argv + 1, argv + argc), &problem)) {
     return UsageError(problem);
   }
   const std::string who =
-      line.WantsHelp() ? "brindle" : "brindle " + line.GetCommand();
+      line.GetCommand().empty() ? "brindle" : "brindle " + line.GetCommand();
   if (!brindle_system::PrepareStandardStreams()) {
     std::cerr << who << ": standard output: " << std::strerror(EBADF) << "\n";
     return kExitFailure;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "interfacecreation/InterfaceMember.h"
 #include "tools/BrindleRunner.h"
 
 namespace {
@@ -75,13 +76,14 @@ TEST_F(BrindleCheckTest, FilesThatCannotBeLoadedAreToldApart) {
             "brindle check: /nonexistent.grp: No such file or directory\n");
   for (const std::string& line : {
            File("instances.bin") +
-               ": not a channel-group file: it holds saved class instances, "
-               "which brindle dump shows\n",
+               ": FAILED, class instances: 2\n  class instance 0: FAILED: no "
+               "combination loaded holds the interfaces it names at its "
+               "positions (give the groups with --groups)\n",
            std::string(BRINDLE_TOOL_PATH) +
                ": not a channel-group file; it starts with 7F 45 4C 46 ",
            File("materials.grp") + ": loaded",
-           std::string("summary: 4 files: 1 loaded, 2 not channel-group "
-                       "files, 1 not read\n"),
+           std::string("summary: 4 files: 1 loaded, 1 failed, 1 not a "
+                       "channel-group file, 1 not read\n"),
        }) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   }
@@ -138,6 +140,73 @@ TEST_F(BrindleCheckTest, DumpAndCheckJudgeDamageAlike) {
     EXPECT_EQ(CountOf(check.out, "  damage at "), CountOf(dump.out, "! "))
         << c.name << "\n"
         << check.out << dump.out;
+  }
+}
+
+// Class instances load through the module into the combination they belong
+// to, among the groups of --groups and the files before them.
+TEST_F(BrindleCheckTest, ClassInstanceFilesLoadThroughTheModule) {
+  SaveClassInstances(File("plain.bin"), false, [](DemoProject&, int) {});
+  const std::string groups = "--groups " + Quoted("materials.grp") +
+                             " --groups " + Quoted("shapes.grp");
+  struct Case {
+    std::string arguments;
+    std::string file;
+  } cases[] = {
+      {groups + " " + Quoted("instances.bin"), "instances.bin"},
+      {groups + " " + Quoted("plain.bin"), "plain.bin"},
+      {Quoted("materials.grp") + " " + Quoted("shapes.grp") + " " +
+           Quoted("instances.bin"),
+       "instances.bin"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = Brindle("check " + c.arguments);
+    EXPECT_EQ(run.exitCode, 0) << c.arguments << "\n" << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find(File(c.file) +
+                           ": loaded, class instances: 2\n  class instance 0: "
+                           "combination \"Box\" {"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("}, loaded\n  no messages\n"), std::string::npos)
+        << run.out;
+    RunResult json = Brindle("check --json " + c.arguments);
+    EXPECT_EQ(json.exitCode, 0);
+    EXPECT_NE(json.out.find("\"loaded\": true"), std::string::npos);
+  }
+  // Loaded against a group whose interface changed since, the module loads
+  // what fits and says that the rest does not; check passes its messages
+  // on (brindle compat tells which values are lost).
+  WithDemoProject([&](DemoProject& project) {
+    project.material->GetMember(1)->SetName("Colour");
+    project.material->GetMember(1)->SetItemType(10);
+    ASSERT_TRUE(project.materials->SaveToFile(File("changed.grp").c_str()));
+  });
+  RunResult changed =
+      Brindle("check --json " + Quoted("changed.grp") + " " +
+              Quoted("shapes.grp") + " " + Quoted("instances.bin"));
+  EXPECT_EQ(changed.exitCode, 0);
+  EXPECT_NE(changed.out.find("its item type is different then old instance "
+                             "from disk"),
+            std::string::npos)
+      << changed.out;
+}
+
+TEST_F(BrindleCheckTest, JsonReportsWhatTheTextDoes) {
+  RunResult run = Brindle("check --json " + Quoted("shapes.grp") + " " +
+                          Quoted("materials.grp") + " /nonexistent.grp");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err,
+            "brindle check: /nonexistent.grp: No such file or directory\n");
+  for (const std::string& part : {
+           std::string("\"checkFormat\": 1"),
+           std::string("\"outcome\": \"failed\""),
+           std::string("\"facility\": \"trace\",\n"),
+           std::string("\"interfaceName\": \"Material\""),
+           std::string("\"text\": \"3 files: 1 loaded, 1 failed, 1 not "
+                       "read\""),
+       }) {
+    EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "interfacecreation/IItemValue.h"
 #include "tools/BrindleRunner.h"
 
 namespace {
@@ -105,21 +106,28 @@ TEST_F(BrindleDumpTest, JsonIsTheTreeOfTheTextForm) {
   RunResult text = Brindle("dump " + Quoted("shapes.grp"));
   RunResult json = Brindle("dump --json " + Quoted("shapes.grp"));
   ASSERT_EQ(json.exitCode, 0) << json.err;
-  EXPECT_EQ(json.out.find("{\n  \"dumpFormat\": 1,\n  \"kind\": "
+  EXPECT_EQ(json.out.find("{\n  \"dumpFormat\": 2,\n  \"kind\": "
                           "\"channel-group\",\n  \"size\": "),
             0u)
       << json.out.substr(0, 200);
   EXPECT_NE(json.out.find("\n  \"damaged\": false\n}\n"), std::string::npos);
   // One object per line of the text form, less the line of the file itself.
   EXPECT_EQ(CountOf(json.out, "{\"offset\": "), LineCount(text.out) - 1);
+  // Values typed; "text" keeps the text form's wording of them.
   for (const char* item : {
            "{\"offset\": 0, \"tag\": \"ZCGF\", \"size\": 4, \"what\": "
-           "\"channel-group file, version\", \"value\": \"1\", \"damage\": "
-           "false, \"children\": []}",
+           "\"channel-group file, version\", \"value\": 1, \"text\": \"1\", "
+           "\"damage\": false, \"children\": []}",
            "\"tag\": \"ININ\", \"size\": 80, \"what\": \"interface name\", "
-           "\"value\": \"\\\"Shape\\\"\", \"damage\": false",
+           "\"value\": \"Shape\", \"text\": \"\\\"Shape\\\"\", \"damage\": "
+           "false",
            "\"tag\": null, \"size\": 12, \"what\": \"vector, 12 raw bytes\", "
-           "\"value\": \"(1, 2, 3)\"",
+           "\"value\": [1, 2, 3], \"text\": \"(1, 2, 3)\"",
+           "\"what\": \"item type\", \"value\": 1, \"text\": \"1 (value, per "
+           "instance)\"",
+           "\"what\": \"matrix\", \"value\": [2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, "
+           "0, 0, 0, 0, 1]",
+           "\"what\": \"position 0\", \"value\": {\"channel\": \"{",
        }) {
     EXPECT_NE(json.out.find(item), std::string::npos) << item;
   }
@@ -172,6 +180,55 @@ TEST_F(BrindleDumpTest, ServesAsTheTextConverterOfGitDiff) {
   EXPECT_EQ(diff.find("\n-  \"CGPL\""), std::string::npos)
       << "the pool name is the same\n"
       << diff;
+}
+
+// A class-instance file the module wrote is never damaged: with signatures
+// it reads alone; without, the counts of its entries come from the groups
+// that define its interfaces, which --groups names.
+TEST_F(BrindleDumpTest, ClassInstanceFilesReadAsTheModuleReadsThem) {
+  for (bool signatures : {true, false}) {
+    const std::string path = File(signatures ? "signed.bin" : "plain.bin");
+    SaveClassInstances(path, signatures, [](DemoProject& project, int index) {
+      static_cast<IItemValue*>(project.box->GetInstanceInterfaceMember(
+                                   project.shape->GetUniqueId(), index, 0))
+          ->SetValue(7);
+    });
+    const std::string groups = " --groups " + Quoted("materials.grp") +
+                               " --groups=" + Quoted("shapes.grp") + " ";
+    for (const std::string& options : {std::string(" "), groups}) {
+      for (const char* form : {"", "--json "}) {
+        RunResult run =
+            Brindle("dump " + std::string(form) + options + ShellWord(path));
+        EXPECT_EQ(run.exitCode, 0) << options << form << run.err << run.out;
+        EXPECT_EQ(run.err, "") << options;
+        EXPECT_EQ(run.out.find("! "), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("\"damage\": true"), std::string::npos);
+      }
+      RunResult text = Brindle("dump" + options + ShellWord(path));
+      const bool decoded = signatures || options != " ";
+      EXPECT_EQ(text.out.find("\"IIVE\" value: 7") != std::string::npos,
+                decoded)
+          << options << "\n"
+          << text.out;
+      if (!signatures) {
+        EXPECT_NE(text.out.find(decoded ? "read by the definition of "
+                                          "interface \"Shape\" (7 member "
+                                          "slots)"
+                                        : "saved without a signature: its "
+                                          "values are read by the definition "
+                                          "of interface "),
+                  std::string::npos)
+            << text.out;
+      }
+    }
+  }
+  RunResult notAGroup = Brindle("dump --groups " + Quoted("instances.bin") +
+                                " " + Quoted("plain.bin"));
+  EXPECT_EQ(notAGroup.exitCode, 1);
+  EXPECT_EQ(notAGroup.err.find("brindle dump: " + File("instances.bin") +
+                               ": not a channel-group file; it starts with "),
+            0u)
+      << notAGroup.err;
 }
 
 }  // namespace

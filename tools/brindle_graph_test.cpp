@@ -110,7 +110,7 @@ TEST_F(BrindleGraphTest, NamesCannotBreakTheDiagram) {
   WriteWholeFile(File("odd names.grp"), group);
   RunResult run = Brindle("graph " + Quoted("odd names.grp"));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.out.find("<B>&lt;b&gt;&amp;&quot;x\\ \\xE9</B>"),
+  EXPECT_NE(run.out.find("<B>&lt;b&gt;&amp;&quot;x\\\\ \\xE9</B>"),
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("group &quot;&quot;pool&quot; &lt;&amp;&gt;&quot;"),

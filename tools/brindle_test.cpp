@@ -5,6 +5,8 @@
 #include <string>
 
 #include "tools/BrindleRunner.h"
+#include "tools/CommandLine.h"
+#include "tools/ManualPage.h"
 
 namespace {
 
@@ -49,13 +51,71 @@ TEST_F(BrindleTest, DemoShowsTheProjectAndWhatCameBack) {
 }
 
 TEST_F(BrindleTest, HelpShowsTheUsageOnStandardOutput) {
-  for (const char* arguments :
-       {"--help", "-h", "", "help", "dump --help", "check --bogus -h"}) {
+  for (const char* arguments : {"--help", "-h", "", "help"}) {
     RunResult run = Brindle(arguments);
     EXPECT_EQ(run.exitCode, 0) << arguments;
-    EXPECT_NE(run.out.find("usage: brindle"), std::string::npos) << arguments;
-    EXPECT_NE(run.out.find("graph FILE..."), std::string::npos) << arguments;
+    EXPECT_EQ(run.out.find("usage: brindle [--module PATH] COMMAND"), 0u)
+        << arguments;
+    for (const CommandHelp& command : CommandLine::Commands()) {
+      EXPECT_NE(run.out.find(std::string("  ") + command.synopsis + "\n"),
+                std::string::npos)
+          << arguments << ": " << command.name;
+    }
     EXPECT_EQ(run.err, "") << arguments;
+  }
+  // A command's own help, also when the rest of the line is wrong.
+  struct Case {
+    const char* arguments;
+    const char* command;
+  } cases[] = {{"dump --help", "dump"},
+               {"check --bogus -h", "check"},
+               {"--json diff a -h", "diff"},
+               {"compat --help", "compat"}};
+  for (const Case& c : cases) {
+    RunResult run = Brindle(c.arguments);
+    EXPECT_EQ(run.exitCode, 0) << c.arguments;
+    EXPECT_EQ(run.out, CommandLine::CommandUsage(c.command)) << c.arguments;
+    EXPECT_EQ(run.out.find(std::string("usage: brindle ") + c.command + " "),
+              0u)
+        << run.out;
+    EXPECT_NE(run.out.find("\nexit status: "), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "") << c.arguments;
+  }
+}
+
+// The usage, each command's help and the manual page are made from one
+// table; docs/brindle.md is written by hand and must say the same.
+TEST_F(BrindleTest, UsageHelpManualPageAndDocsAgree) {
+  const std::string docs = ReadWholeFile(BRINDLE_DOCS_DIR "/brindle.md");
+  const std::string manual = ReadWholeFile(BRINDLE_MANUAL_PATH);
+  ASSERT_FALSE(docs.empty());
+  ASSERT_EQ(manual.find(".TH BRINDLE 1 "), 0u) << manual.substr(0, 200);
+  EXPECT_NE(manual.find("\"brindle " BRINDLE_VERSION "\""), std::string::npos);
+  const std::string usage = Brindle("--help").out;
+  for (const CommandHelp& command : CommandLine::Commands()) {
+    const std::string synopsis = command.synopsis;
+    EXPECT_NE(usage.find("  " + synopsis + "\n"), std::string::npos)
+        << synopsis;
+    EXPECT_NE(docs.find("## " + std::string(command.name) + "\n"),
+              std::string::npos)
+        << command.name;
+    EXPECT_NE(docs.find("\n    brindle " + synopsis + "\n"), std::string::npos)
+        << "docs/brindle.md: " << synopsis;
+    EXPECT_NE(docs.find("| `" + synopsis + "` |"), std::string::npos)
+        << "docs/brindle.md's table of commands: " << synopsis;
+    EXPECT_NE(manual.find(".SS brindle " + TroffText(synopsis) + "\n" +
+                          TroffText(command.description) + "\n"),
+              std::string::npos)
+        << "brindle.1: " << synopsis;
+    EXPECT_NE(manual.find("Exit status: " + TroffText(command.exitStatus)),
+              std::string::npos)
+        << "brindle.1: " << synopsis;
+  }
+  for (const OptionHelp& option : CommandLine::Options()) {
+    EXPECT_NE(docs.find("`" + std::string(option.name)), std::string::npos)
+        << "docs/brindle.md: " << option.name;
+    EXPECT_NE(manual.find(TroffText(option.text)), std::string::npos)
+        << "brindle.1: " << option.name;
   }
 }
 
@@ -206,13 +266,33 @@ TEST_F(BrindleTest, OutputThatCannotBeWrittenFailsTheCommand) {
 }
 
 TEST_F(BrindleTest, AFileTheDemoCannotWriteFailsItWithTheReason) {
-  // Files may grow to one 512-byte block; the signal that would end the
-  // process is ignored, so the write fails as on a full disk.
-  RunResult run = Brindle("demo --out " + Quoted("limited"), ">/dev/null",
-                          "trap '' XFSZ; ulimit -f 1;");
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "brindle demo: cannot save " + File("limited") +
-                         "/materials.grp: File too large\n");
+  // Files may grow to so many 512-byte blocks. brindle ignores the signal
+  // that would end it, whether the shell does or not, so the write fails as
+  // on a full disk and the temporary file goes.
+  struct Case {
+    const char* prefix;
+    const char* failedFile;
+  } cases[] = {
+      {"ulimit -f 1;", "materials.grp"},
+      {"trap '' XFSZ; ulimit -f 1;", "materials.grp"},
+      {"ulimit -f 4;", "shapes.grp"},
+  };
+  for (const Case& c : cases) {
+    std::string dir = File("limited");
+    std::system(("rm -rf " + ShellWord(dir)).c_str());
+    RunResult run =
+        Brindle("demo --out " + ShellWord(dir), ">/dev/null", c.prefix);
+    EXPECT_EQ(run.exitCode, 1) << c.prefix;
+    EXPECT_EQ(run.err, "brindle demo: cannot save " + dir + "/" + c.failedFile +
+                           ": File too large\n")
+        << c.prefix;
+    std::system(
+        ("ls -a " + ShellWord(dir) + " >" + Quoted("listing.txt")).c_str());
+    EXPECT_EQ(ReadWholeFile(File("listing.txt")).find(".tmp-"),
+              std::string::npos)
+        << c.prefix << "\n"
+        << ReadWholeFile(File("listing.txt"));
+  }
 }
 
 }  // namespace
