@@ -7,7 +7,18 @@
 #include "tools/DumpJsonWriter.h"
 #include "tools/DumpTextWriter.h"
 #include "tools/InputFile.h"
-#include "tools/StreamDecoder.h"
+
+std::string DescribeDamage(const DecodeResult& result) {
+  if (result.firstDamage.empty()) return "damaged";
+  DumpItem first = result.firstDamage.front();
+  first.damage = false;
+  char offset[24];
+  std::snprintf(offset, sizeof(offset), "%08llX",
+                static_cast<unsigned long long>(first.offset));
+  return "damaged in " + std::to_string(result.damageCount) +
+         (result.damageCount == 1 ? " place" : " places") + ", the first at " +
+         offset + ": " + DumpTextWriter::ItemText(first);
+}
 
 int RunDump(const std::string& fileName, const DumpOptions& options,
             std::ostream& out, std::ostream& err) {
@@ -33,13 +44,6 @@ int RunDump(const std::string& fileName, const DumpOptions& options,
   }
   DecodeResult result = DecodeStream(bytes, *sink, options.fullHex);
   if (!result.damaged) return 0;
-  DumpItem first = result.firstDamage.front();
-  first.damage = false;
-  char offset[24];
-  std::snprintf(offset, sizeof(offset), "%08llX",
-                static_cast<unsigned long long>(first.offset));
-  err << "brindle dump: " << name << ": damaged in " << result.damageCount
-      << (result.damageCount == 1 ? " place" : " places") << ", the first at "
-      << offset << ": " << DumpTextWriter::ItemText(first) << "\n";
+  err << "brindle dump: " << name << ": " << DescribeDamage(result) << "\n";
   return 1;
 }

@@ -8,11 +8,18 @@
 #include <ostream>
 #include <string>
 
+#include "tools/StreamDecoder.h"
+
 struct DumpOptions {
   bool json = false;     // JSON instead of the indented text
   bool fullHex = false;  // unknown and damaged blocks in full
   bool offsets = true;   // false for diffs
 };
+
+// What is wrong with a damaged stream, in one line: how many places the
+// decoder marked and the first of them ("damaged in 2 places, the first at
+// 0000012C: ...").
+std::string DescribeDamage(const DecodeResult& result);
 
 // Answers the process exit code: 0 for a stream that decoded whole, 1 for
 // a damaged one, one of another format or a file that cannot be read.

@@ -3,7 +3,6 @@
 #include "brindle/EngineInterface.h"
 #include "brindle/GuidText.h"
 #include "brindle/InterfaceRegistry.h"
-#include "brindle/ShowDebugMessage.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/Zel_ChannelGroup.h"
 #include "interfacecreation/InterfaceDef.h"
@@ -20,26 +19,6 @@ class IgnoringSink : public DumpSink {
   void Item(int, const DumpItem&) override {}
   void End(bool) override {}
 };
-
-// What the three facilities recorded, then forgotten, so that each file
-// shows only its own messages.
-std::vector<std::string> TakeMessages() {
-  std::vector<std::string> lines;
-  for (ShowDebugMessage* facility :
-       {&globalEngine->traceMessage, &globalEngine->errorMessage,
-        &globalEngine->warningMessage}) {
-    for (const std::string& line : facility->GetLines()) {
-      lines.push_back(std::string(facility->GetFacilityName()) + ": " + line);
-    }
-    if (facility->GetDroppedCount() > 0) {
-      lines.push_back(std::string(facility->GetFacilityName()) + ": (" +
-                      std::to_string(facility->GetDroppedCount()) +
-                      " more messages not kept)");
-    }
-  }
-  globalEngine->ClearMessages();
-  return lines;
-}
 
 }  // namespace
 
@@ -59,7 +38,8 @@ void ProjectLoader::Load(const std::vector<std::string>& names) {
   for (size_t i = 0; i < names.size(); ++i) {
     LoadedFile& file = files_[i];
     file.name = names[i];
-    file.read = ReadInputFile(names[i], &contents[i], &file.readError);
+    file.read = ReadInputFile(names[i], &contents[i], &file.readError,
+                              &file.readErrorNumber);
     if (!file.read) continue;
     file.start = DescribeStart(contents[i]);
     IgnoringSink ignore;
@@ -82,7 +62,8 @@ void ProjectLoader::LoadOne(LoadedFile& file, std::vector<char>& bytes) {
   ZelFileLoader loader;
   loader.SetBuffer(bytes.data(), static_cast<int>(bytes.size()), false);
   file.loaded = file.group->Load(loader);
-  file.messages = TakeMessages();
+  // Each file shows only its own messages.
+  file.messages = TakeEngineMessages();
   FindMissingInterfaces(file);
 }
 
