@@ -2,7 +2,7 @@
 // its Life (Lifetimes.h) and the session, which it keeps from going while
 // the wrapper lives. Get() answers the object only while its Life lasts and
 // otherwise throws ObjectGone with the reason, so a wrapper never reaches a
-// destroyed object. Raw() is for identity (==, hash) and is never followed.
+// destroyed object. Raw() answers an object already checked with Get().
 #ifndef BRINDLE_PYTHON_HANDLE_H_
 #define BRINDLE_PYTHON_HANDLE_H_
 
@@ -30,9 +30,10 @@ class Handle {
   const std::string& Gone() const { return life_->gone; }
   const std::shared_ptr<Session>& GetSession() const { return session_; }
 
-  bool operator==(const Handle& other) const {
-    return object_ == other.object_ && session_ == other.session_;
-  }
+  // Wrappers of one object share its Life; an object made later at the
+  // same address has another.
+  bool operator==(const Handle& other) const { return life_ == other.life_; }
+  const void* Identity() const { return life_.get(); }
 
  private:
   std::shared_ptr<Session> session_;

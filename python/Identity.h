@@ -1,6 +1,6 @@
 // ==, != and hash for a wrapper class, by the object it stands for: two
-// wrappers are equal when they stand for the same object of the same
-// engine, whether or not it still exists.
+// wrappers are equal when they stand for the same object, whether or not it
+// still exists (by its Life, Handle.h).
 #ifndef BRINDLE_PYTHON_IDENTITY_H_
 #define BRINDLE_PYTHON_IDENTITY_H_
 
@@ -16,7 +16,7 @@ void DefineIdentity(pybind11::class_<Wrapper, Options...>& cls) {
           })
       .def("__eq__", [](const Wrapper&, pybind11::handle) { return false; })
       .def("__hash__", [](const Wrapper& self) {
-        return std::hash<const void*>()(self.GetHandle().Raw());
+        return std::hash<const void*>()(self.GetHandle().Identity());
       });
 }
 

@@ -16,6 +16,26 @@ SOURCE_DIR = Path(os.environ.get("BRINDLE_SOURCE_DIR",
                                  Path(__file__).resolve().parents[2]))
 
 
+def plain(value):
+    """A value as plain data: function and channel values by what they
+    hold, so that values compare equal."""
+    if isinstance(value, brindle.FunctionValue):
+        return ("function", value.guid, value.pool_name, value.public_name,
+                value.parameters)
+    if isinstance(value, brindle.ChannelValue):
+        return ("channel", value.type, value.type_name)
+    return value
+
+
+def cut(path, folder):
+    """A copy of the file in the folder with its end missing, cut inside an
+    entry."""
+    data = path.read_bytes()
+    damaged = folder / ("cut-" + path.name)
+    damaged.write_bytes(data[:len(data) // 2 + 7])
+    return damaged
+
+
 def run_tool(*arguments, check=True):
     """Runs brindle with the arguments; answers the finished process."""
     tool = os.environ.get("BRINDLE_TOOL")

@@ -4,23 +4,13 @@ import pytest
 
 import brindle
 from brindle import ItemType
-from conftest import run_tool, tool_dump
+from conftest import plain, run_tool, tool_dump
 
 DATA_CHANNEL = "{3C5D2A1E-7B4F-4E8A-9C61-0D2E5F8A7B14}"
 TEXT_CHANNEL = "{6E6FB247-4627-4FBE-8973-48344F23881E}"
 FUNCTION_KIND = "{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}"
 MATRIX = ((1.0, 2.0, 3.0, 4.0), (5.0, 6.0, 7.0, 8.0),
           (9.0, 10.0, 11.0, 12.0), (13.0, 14.0, 15.0, -16.5))
-
-
-def plain(value):
-    """A value as plain data, wrappers by what they hold."""
-    if isinstance(value, brindle.FunctionValue):
-        return ("function", value.guid, value.pool_name, value.public_name,
-                value.parameters)
-    if isinstance(value, brindle.ChannelValue):
-        return ("channel", value.type, value.type_name)
-    return value
 
 
 def snapshot(engine):
