@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "brindle/EngineInterface.h"
 #include "brindle/InterfaceRegistry.h"
@@ -52,7 +53,8 @@ std::string Session::DefaultModulePath() {
   Dl_info info;
   if (dladdr(reinterpret_cast<void*>(&InitDLL), &info) != 0 &&
       info.dli_fname != nullptr) {
-    return info.dli_fname;
+    // As the loader found it, through the extension's relative RUNPATH.
+    return std::filesystem::path(info.dli_fname).lexically_normal().string();
   }
   return BRINDLE_MODULE_FILE_NAME;
 }

@@ -3,8 +3,9 @@
 # module author would: builds the example of examples/shapes from a copy
 # outside the source tree against the installed package only, runs it and
 # compares its output; checks that find_package accepts version 1.0 and
-# refuses other major versions, that the pkg-config file answers, and that
-# the installed brindle prints the version and runs its demo.
+# refuses other major versions, that the pkg-config file answers, that the
+# installed Python extension loads the installed module, and that the
+# installed brindle prints the version and runs its demo.
 #
 #   testing/check_package.sh BUILD_DIR
 set -euo pipefail
@@ -55,6 +56,20 @@ if command -v pkg-config >/dev/null; then
     "interfacecreation >= 1.0"
   echo "pkg-config: interfacecreation $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" \
     pkg-config --modversion interfacecreation)"
+fi
+
+# The Python extension, when the build has it: it imports from the folder
+# the install put it in and loads the installed module.
+site=$(find "$prefix" -name 'brindle.cpython-*.so' -printf '%h\n')
+if [ -n "$site" ]; then
+  python=$(sed -n 's/^BRINDLE_PYTHON:[A-Z]*=//p' "$build/CMakeCache.txt")
+  module=$(cd "$work" && PYTHONPATH="$site" "$python" -c \
+    'import brindle; print(brindle.Engine().module)')
+  if [ "$module" != "$prefix/lib/libInterfaceCreation.so.1" ]; then
+    echo "the installed extension loaded $module, not the installed module" >&2
+    exit 1
+  fi
+  echo "python: brindle imports from $site and loads the installed module"
 fi
 
 "$prefix/bin/brindle" --version
