@@ -73,14 +73,14 @@ PyMember PyCombination::FindMember(const std::string& name) const {
 }
 
 int PyCombination::AddInterface(const PyInterface& added,
-                                py::handle position) const {
+                                std::optional<int> position) const {
   InterfaceCombination* combination = Get();
   Interface* iface = added.Get();
   const int held = PositionOf(combination, iface);
   if (held >= 0) return held;
   int at = -1;
-  if (!position.is_none()) {
-    at = position.cast<int>();
+  if (position) {
+    at = *position;
     if (at < 0 || at > combination->GetInterfaceCount()) {
       throw py::value_error("a position is 0 to " +
                             std::to_string(combination->GetInterfaceCount()) +
@@ -245,6 +245,11 @@ void PyCombination::Define(Class& cls) {
              bool signatures) {
             std::vector<HeldClassInstance*> saved;
             for (py::handle item : instances) {
+              if (!py::isinstance<PyClassInstance>(item)) {
+                throw py::type_error(
+                    std::string("save_instances() saves ClassInstances, not ") +
+                    Py_TYPE(item.ptr())->tp_name);
+              }
               saved.push_back(item.cast<const PyClassInstance&>().Get());
             }
             return SaveClassInstances(self.GetHandle(), saved, path,

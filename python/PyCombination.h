@@ -7,6 +7,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ class PyCombination {
   std::vector<PyMember> GetMembers() const;
   // "Size" or "Shape.Size"; KeyError for none or more than one.
   PyMember FindMember(const std::string& name) const;
-  int AddInterface(const PyInterface& iface, pybind11::handle position) const;
+  int AddInterface(const PyInterface& iface, std::optional<int> position) const;
   void RemoveInterface(const PyInterface& iface) const;
   std::vector<PyClassInstance> GetInstances() const;
   PyClassInstance NewInstance() const;

@@ -73,6 +73,7 @@ void Session::Close(const std::string& why) {
   classInstances_.clear();
   groups_.clear();
   messages_.clear();
+  droppedMessages_ = 0;
   if (openSession == this) openSession = nullptr;
 }
 
@@ -152,7 +153,13 @@ InterfaceCacheLink* Session::NewCacheLink() {
 void Session::DropCacheLink(InterfaceCacheLink* link) { links_.erase(link); }
 
 void Session::KeepMessages(const std::vector<std::string>& lines) {
-  messages_.insert(messages_.end(), lines.begin(), lines.end());
+  for (const std::string& line : lines) {
+    if (messages_.size() < kMostKeptMessages) {
+      messages_.push_back(line);
+    } else {
+      ++droppedMessages_;
+    }
+  }
 }
 
 std::vector<std::string> Session::TakeMessages() {
@@ -160,5 +167,10 @@ std::vector<std::string> Session::TakeMessages() {
   KeepMessages(TakeEngineMessages());
   std::vector<std::string> lines;
   lines.swap(messages_);
+  if (droppedMessages_ > 0) {
+    lines.push_back("(" + std::to_string(droppedMessages_) +
+                    " more messages not kept)");
+    droppedMessages_ = 0;
+  }
   return lines;
 }

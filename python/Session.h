@@ -81,10 +81,13 @@ class Session {
   void DropCacheLink(InterfaceCacheLink* link);
 
   // Keeps lines of the engine's messages that a step took, for
-  // TakeMessages.
+  // TakeMessages; beyond kMostKeptMessages it only counts them.
   void KeepMessages(const std::vector<std::string>& lines);
-  // The messages kept, then those the engine recorded since; forgets both.
+  // The messages kept, then those the engine recorded since, and a line
+  // counting those not kept; forgets them.
   std::vector<std::string> TakeMessages();
+
+  static constexpr size_t kMostKeptMessages = 3 * 4096;
 
  private:
   std::string modulePath_;
@@ -98,6 +101,7 @@ class Session {
   std::unordered_map<InterfaceCacheLink*, std::unique_ptr<InterfaceCacheLink>>
       links_;
   std::vector<std::string> messages_;
+  size_t droppedMessages_ = 0;
 };
 
 #endif  // BRINDLE_PYTHON_SESSION_H_

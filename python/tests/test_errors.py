@@ -164,6 +164,11 @@ BAD_ARGUMENTS = {
                        ValueError, "holds interface"),
     "position beyond the next": (lambda p: p.plates.add_interface(p.shape, 2),
                                  ValueError, "0 to 1"),
+    "position not a number": (lambda p: p.plates.add_interface(p.shape, "1"),
+                              TypeError, "incompatible"),
+    "saving what is no class instance": (
+        lambda p: p.box.save_instances([p.box]), TypeError,
+        "saves ClassInstances"),
     "parameter index 101": (
         lambda p: p.box.template["OnDraw"].set_parameter(101, "x", GUID),
         ValueError, "0 to 100"),
