@@ -2,17 +2,18 @@
 
 #include <pybind11/stl.h>
 
+#include "brindle/GuidText.h"
 #include "brindle/Zel_ChannelGroup.h"
 #include "interfacecreation/Interface.h"
 #include "interfacecreation/InterfaceCombination.h"
 #include "interfacecreation/InterfaceCreation.h"
 #include "interfacecreation/InterfaceMember.h"
 #include "python/Arguments.h"
-#include "python/Identity.h"
 #include "python/PyCombination.h"
 #include "python/PyGroup.h"
 #include "python/PyInterface.h"
 #include "python/PyMember.h"
+#include "python/WrapperMethods.h"
 
 namespace py = pybind11;
 
@@ -166,15 +167,8 @@ void PyChannel::Define(Class& cls) {
       .def("remove_combination", &PyChannel::RemoveCombination,
            py::arg("combination"),
            "Removes the combination with its class instances. Their "
-           "wrappers raise ObjectGone.")
-      .def("__repr__", [](const PyChannel& self) {
-        if (!self.GetHandle().Alive()) {
-          return "<brindle.Channel, gone: " + self.GetHandle().Gone() + ">";
-        }
-        return "<brindle.Channel " +
-               py::cast<std::string>(
-                   GuidToPython(self.Get()->GetInterfaceCreationGuid())) +
-               ">";
-      });
-  DefineIdentity(cls);
+           "wrappers raise ObjectGone.");
+  DefineIdentity(cls, [](const PyChannel& self) {
+    return GuidToString(self.Get()->GetInterfaceCreationGuid());
+  });
 }

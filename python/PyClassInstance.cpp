@@ -3,9 +3,9 @@
 #include <pybind11/stl.h>
 
 #include "interfacecreation/InterfaceCombination.h"
-#include "python/Identity.h"
 #include "python/PyCombination.h"
 #include "python/ValueSlot.h"
+#include "python/WrapperMethods.h"
 
 namespace py = pybind11;
 
@@ -41,15 +41,9 @@ void PyClassInstance::Define(Class& cls) {
       .def_property_readonly(
           "index",
           [](const PyClassInstance& self) { return self.Get()->GetIndex(); },
-          "Its index in the combination, fixed for its life.")
-      .def("__repr__", [](const PyClassInstance& self) {
-        if (!self.GetHandle().Alive()) {
-          return "<brindle.ClassInstance, gone: " + self.GetHandle().Gone() +
-                 ">";
-        }
-        return "<brindle.ClassInstance " +
-               std::to_string(self.Get()->GetNumber()) + " of " +
-               DescribeCombination(self.GetCombination()) + ">";
-      });
-  DefineIdentity(cls);
+          "Its index in the combination, fixed for its life.");
+  DefineIdentity(cls, [](const PyClassInstance& self) {
+    return std::to_string(self.Get()->GetNumber()) + " of " +
+           DescribeCombination(self.GetCombination());
+  });
 }

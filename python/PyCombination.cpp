@@ -2,18 +2,19 @@
 
 #include <pybind11/stl.h>
 
+#include "brindle/GuidText.h"
 #include "interfacecreation/Interface.h"
 #include "interfacecreation/InterfaceCombination.h"
 #include "interfacecreation/InterfaceMember.h"
 #include "python/Arguments.h"
 #include "python/ClassInstanceStreams.h"
-#include "python/Identity.h"
 #include "python/PyChannel.h"
 #include "python/PyClassInstance.h"
 #include "python/PyInterface.h"
 #include "python/PyMember.h"
 #include "python/PyTemplate.h"
 #include "python/ValueSlot.h"
+#include "python/WrapperMethods.h"
 #include "tools/Describe.h"
 #include "tools/Host.h"
 
@@ -154,26 +155,18 @@ PyCombination::Class PyCombination::Declare(py::module_& module) {
 }
 
 void PyCombination::Define(Class& cls) {
+  DefineName(cls, "a combination name", 79,
+             "The combination's name, at most 78 bytes of UTF-8.");
   cls.def_property(
-         "name",
+         "private",
          [](const PyCombination& self) {
-           return TextToPython(self.Get()->GetName(), 79);
+           return self.Get()->GetClassIsPrivate();
          },
-         [](const PyCombination& self, py::handle name) {
-           self.Get()->SetName(
-               NameFromPython(name, "a combination name").c_str());
+         [](const PyCombination& self, bool isPrivate) {
+           self.Get()->SetClassIsPrivate(isPrivate);
          },
-         "The combination's name, at most 78 bytes of UTF-8.")
-      .def_property(
-          "private",
-          [](const PyCombination& self) {
-            return self.Get()->GetClassIsPrivate();
-          },
-          [](const PyCombination& self, bool isPrivate) {
-            self.Get()->SetClassIsPrivate(isPrivate);
-          },
-          "The combination's private flag, saved with it; the module does "
-          "not use it.")
+         "The combination's private flag, saved with it; the module does "
+         "not use it.")
       .def_property_readonly(
           "guid",
           [](const PyCombination& self) {
@@ -271,17 +264,10 @@ void PyCombination::Define(Class& cls) {
           "Loads saved class instances from bytes (bytes, bytearray, "
           "memoryview) or from a file (str or os.PathLike): one new class "
           "instance each, with or without signatures as they were saved. "
-          "All or nothing: on DamagedFile or LoadError none is kept.")
-      .def("__repr__", [](const PyCombination& self) {
-        if (!self.GetHandle().Alive()) {
-          return "<brindle.Combination, gone: " + self.GetHandle().Gone() + ">";
-        }
-        InterfaceCombination* combination = self.Get();
-        return "<brindle.Combination " + QuoteText(combination->GetName(), 79) +
-               " " +
-               py::cast<std::string>(
-                   GuidToPython(combination->GetClassDef().classGuid)) +
-               ">";
-      });
-  DefineIdentity(cls);
+          "All or nothing: on DamagedFile or LoadError none is kept.");
+  DefineIdentity(cls, [](const PyCombination& self) {
+    InterfaceCombination* combination = self.Get();
+    return QuoteText(combination->GetName(), 79) + " " +
+           GuidToString(combination->GetClassDef().classGuid);
+  });
 }

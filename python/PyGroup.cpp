@@ -11,10 +11,10 @@
 #include "interfacecreation/InterfaceCombination.h"
 #include "interfacecreation/InterfaceCreation.h"
 #include "python/Arguments.h"
-#include "python/Identity.h"
 #include "python/PyChannel.h"
 #include "python/PyCombination.h"
 #include "python/PyInterface.h"
+#include "python/WrapperMethods.h"
 #include "tools/Describe.h"
 #include "tools/Host.h"
 
@@ -184,13 +184,8 @@ void PyGroup::Define(Class& cls) {
       .def("save", &PyGroup::Save, py::arg("path") = py::none(),
            "Saves the group into the file, or into its own file (the one it "
            "was loaded from or last saved to). The file is replaced whole "
-           "or not at all; OSError says why it was not.")
-      .def("__repr__", [](const PyGroup& self) {
-        if (!self.GetHandle().Alive()) {
-          return "<brindle.Group, gone: " + self.GetHandle().Gone() + ">";
-        }
-        return "<brindle.Group " + QuoteText(self.Get()->GetPoolName(), 80) +
-               ">";
-      });
-  DefineIdentity(cls);
+           "or not at all; OSError says why it was not.");
+  DefineIdentity(cls, [](const PyGroup& self) {
+    return QuoteText(self.Get()->GetPoolName(), 80);
+  });
 }

@@ -2,17 +2,18 @@
 
 #include <pybind11/stl.h>
 
+#include "brindle/GuidText.h"
 #include "interfacecreation/Interface.h"
 #include "interfacecreation/InterfaceCombination.h"
 #include "interfacecreation/InterfaceCreation.h"
 #include "interfacecreation/InterfaceMember.h"
 #include "interfacecreation/ItemTypes.h"
 #include "python/Arguments.h"
-#include "python/Identity.h"
 #include "python/PyChannel.h"
 #include "python/PyGroup.h"
 #include "python/PyMember.h"
 #include "python/ValueSlot.h"
+#include "python/WrapperMethods.h"
 #include "tools/Describe.h"
 
 namespace py = pybind11;
@@ -99,26 +100,18 @@ PyInterface::Class PyInterface::Declare(py::module_& module) {
 }
 
 void PyInterface::Define(Class& cls) {
+  DefineName(cls, "an interface name", 80,
+             "The interface's name, at most 78 bytes of UTF-8.");
   cls.def_property(
-         "name",
+         "private",
          [](const PyInterface& self) {
-           return TextToPython(self.Get()->GetName(), 80);
+           return self.Get()->GetInterfaceIsPrivate();
          },
-         [](const PyInterface& self, py::handle name) {
-           self.Get()->SetName(
-               NameFromPython(name, "an interface name").c_str());
+         [](const PyInterface& self, bool isPrivate) {
+           self.Get()->SetInterfaceIsPrivate(isPrivate);
          },
-         "The interface's name, at most 78 bytes of UTF-8.")
-      .def_property(
-          "private",
-          [](const PyInterface& self) {
-            return self.Get()->GetInterfaceIsPrivate();
-          },
-          [](const PyInterface& self, bool isPrivate) {
-            self.Get()->SetInterfaceIsPrivate(isPrivate);
-          },
-          "The interface's private flag, saved with it; the module does not "
-          "use it.")
+         "The interface's private flag, saved with it; the module does not "
+         "use it.")
       .def_property_readonly(
           "guid",
           [](const PyInterface& self) {
@@ -144,16 +137,10 @@ void PyInterface::Define(Class& cls) {
            "instances) get a value for it at once, as new ones do.")
       .def("remove_member", &PyInterface::RemoveMember, py::arg("member"),
            "Removes the member and its values from every instance; its "
-           "number stays unused. Its wrappers raise ObjectGone.")
-      .def("__repr__", [](const PyInterface& self) {
-        if (!self.GetHandle().Alive()) {
-          return "<brindle.Interface, gone: " + self.GetHandle().Gone() + ">";
-        }
-        Interface* iface = self.Get();
-        return "<brindle.Interface " + QuoteText(iface->GetName(), 80) + " " +
-               py::cast<std::string>(
-                   GuidToPython(iface->GetInterfaceDef().interfaceGuid)) +
-               ">";
-      });
-  DefineIdentity(cls);
+           "number stays unused. Its wrappers raise ObjectGone.");
+  DefineIdentity(cls, [](const PyInterface& self) {
+    Interface* iface = self.Get();
+    return QuoteText(iface->GetName(), 80) + " " +
+           GuidToString(iface->GetInterfaceDef().interfaceGuid);
+  });
 }

@@ -6,11 +6,11 @@
 #include "interfacecreation/InterfaceMember.h"
 #include "python/Arguments.h"
 #include "python/Enums.h"
-#include "python/Identity.h"
 #include "python/MemberValues.h"
 #include "python/PyCacheLink.h"
 #include "python/PyInterface.h"
 #include "python/ValueSlot.h"
+#include "python/WrapperMethods.h"
 #include "tools/Describe.h"
 
 namespace py = pybind11;
@@ -33,23 +33,16 @@ PyMember::Class PyMember::Declare(py::module_& module) {
 }
 
 void PyMember::Define(Class& cls) {
+  DefineName(cls, "a member name", 80,
+             "The member's name, at most 78 bytes of UTF-8.");
   cls.def_property(
-         "name",
-         [](const PyMember& self) {
-           return TextToPython(self.Get()->GetName(), 80);
+         "private",
+         [](const PyMember& self) { return self.Get()->GetIsMemberPrivate(); },
+         [](const PyMember& self, bool isPrivate) {
+           self.Get()->SetIsMemberPrivate(isPrivate);
          },
-         [](const PyMember& self, py::handle name) {
-           self.Get()->SetName(NameFromPython(name, "a member name").c_str());
-         },
-         "The member's name, at most 78 bytes of UTF-8.")
-      .def_property(
-          "private",
-          [](const PyMember& self) { return self.Get()->GetIsMemberPrivate(); },
-          [](const PyMember& self, bool isPrivate) {
-            self.Get()->SetIsMemberPrivate(isPrivate);
-          },
-          "The member's private flag, saved with it; the module does not "
-          "use it.")
+         "The member's private flag, saved with it; the module does not "
+         "use it.")
       .def_property_readonly(
           "interface",
           [](const PyMember& self) {
@@ -107,15 +100,11 @@ void PyMember::Define(Class& cls) {
             return std::make_unique<PyCacheLink>(self.GetHandle());
           },
           "A cache link for the member, through which its value in class "
-          "instances is read the way other modules read it.")
-      .def("__repr__", [](const PyMember& self) {
-        if (!self.GetHandle().Alive()) {
-          return "<brindle.Member, gone: " + self.GetHandle().Gone() + ">";
-        }
-        InterfaceMember* member = self.Get();
-        return "<brindle.Member " + std::to_string(member->GetMemberIndexNr()) +
-               " " + QuoteText(member->GetName(), 80) + ": " +
-               ItemTypeName(member->GetItemType()) + ">";
-      });
-  DefineIdentity(cls);
+          "instances is read the way other modules read it.");
+  DefineIdentity(cls, [](const PyMember& self) {
+    InterfaceMember* member = self.Get();
+    return std::to_string(member->GetMemberIndexNr()) + " " +
+           QuoteText(member->GetName(), 80) + ": " +
+           ItemTypeName(member->GetItemType());
+  });
 }

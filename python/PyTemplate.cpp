@@ -3,9 +3,9 @@
 #include <pybind11/stl.h>
 
 #include "interfacecreation/InterfaceCombination.h"
-#include "python/Identity.h"
 #include "python/PyCombination.h"
 #include "python/ValueSlot.h"
+#include "python/WrapperMethods.h"
 #include "tools/Describe.h"
 
 namespace py = pybind11;
@@ -29,12 +29,7 @@ PyTemplate::Class PyTemplate::Declare(py::module_& module) {
 }
 
 void PyTemplate::Define(Class& cls) {
-  cls.def("__repr__", [](const PyTemplate& self) {
-    if (!self.GetHandle().Alive()) {
-      return "<brindle.Template, gone: " + self.GetHandle().Gone() + ">";
-    }
-    return "<brindle.Template of " +
-           DescribeCombination(self.GetCombination()) + ">";
+  DefineIdentity(cls, [](const PyTemplate& self) {
+    return "of " + DescribeCombination(self.GetCombination());
   });
-  DefineIdentity(cls);
 }
