@@ -16,11 +16,12 @@
 
 #include <pybind11/pybind11.h>
 
+#include <string>
 #include <typeinfo>
 
 #include "interfacecreation/MemberInstance.h"
-
-class ValueSlot;
+#include "python/Errors.h"
+#include "python/ValueSlot.h"
 
 // The value object as the kind the class type names, or null when it is of
 // another kind (or null).
@@ -29,6 +30,18 @@ Kind* KindOf(MemberInstance* value) {
   return value != nullptr && typeid(*value) == typeid(Kind)
              ? static_cast<Kind*>(value)
              : nullptr;
+}
+
+// The value object now in the slot, as the kind; ObjectGone ("the function
+// value of ... is gone") when the slot holds none of it any more.
+template <typename Kind>
+Kind* FindValue(const ValueSlot& slot, const char* kind) {
+  Kind* value = KindOf<Kind>(slot.Find());
+  if (value == nullptr) {
+    throw ObjectGone(std::string("the ") + kind + " value of " +
+                     slot.Describe() + " is gone");
+  }
+  return value;
 }
 
 // Function and channel values are wrappers of their slot.

@@ -11,11 +11,7 @@
 namespace py = pybind11;
 
 IItemChannel* PyChannelValue::Get() const {
-  IItemChannel* channel = KindOf<IItemChannel>(slot_.Find());
-  if (channel == nullptr) {
-    throw ObjectGone("the channel value of " + slot_.Describe() + " is gone");
-  }
-  return channel;
+  return FindValue<IItemChannel>(slot_, "channel");
 }
 
 void PyChannelValue::Bind(py::module_& module) {

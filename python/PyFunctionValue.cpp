@@ -25,11 +25,7 @@ int ParameterIndex(int index) {
 }  // namespace
 
 IItemFunction* PyFunctionValue::Get() const {
-  IItemFunction* function = KindOf<IItemFunction>(slot_.Find());
-  if (function == nullptr) {
-    throw ObjectGone("the function value of " + slot_.Describe() + " is gone");
-  }
-  return function;
+  return FindValue<IItemFunction>(slot_, "function");
 }
 
 void PyFunctionValue::Bind(py::module_& module) {
