@@ -36,7 +36,7 @@ namespace py = pybind11;
 
 namespace {
 
-constexpr int kRepetitions = 5;
+constexpr int kRepetitions = 7;
 
 using Clock = std::chrono::steady_clock;
 

@@ -130,6 +130,24 @@ py::object WrapValue(const ValueSlot& slot, int classType) {
   return py::cast(PyChannelValue(slot));
 }
 
+py::object WrapSharedValue(const std::shared_ptr<Session>& session,
+                           InterfaceMember* member,
+                           const Handle<InterfaceCombination>* combination,
+                           int classType) {
+  InterfaceCombination* owner =
+      combination != nullptr ? combination->Raw() : nullptr;
+  if (py::handle kept = session->FindSharedValue(member, owner)) {
+    return py::reinterpret_borrow<py::object>(kept);
+  }
+  Handle<InterfaceMember> handle(session, member, "member");
+  py::object made = WrapValue(combination != nullptr
+                                  ? ValueSlot::OfTemplate(*combination, handle)
+                                  : ValueSlot::OfDefault(handle),
+                              classType);
+  session->KeepSharedValue(member, owner, made);
+  return made;
+}
+
 void WriteValue(MemberInstance* value, int classType, py::handle given,
                 const std::string& what) {
   if (value == nullptr) {

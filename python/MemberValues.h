@@ -21,7 +21,11 @@
 
 #include "interfacecreation/MemberInstance.h"
 #include "python/Errors.h"
+#include "python/Handle.h"
 #include "python/ValueSlot.h"
+
+class InterfaceCombination;
+class InterfaceMember;
 
 // The value object as the kind the class type names, or null when it is of
 // another kind (or null).
@@ -53,6 +57,14 @@ inline bool IsWrappedKind(int classType) {
 pybind11::object ReadPlainValue(MemberInstance* value, int classType);
 // A FunctionValue or ChannelValue of the slot.
 pybind11::object WrapValue(const ValueSlot& slot, int classType);
+// The wrapper of a function or channel value that many read, made once and
+// kept by the session (Session::FindSharedValue): without a combination a
+// member's own value, its default (the one every instance of a shared
+// member uses); with one, that combination's per-combination value, its
+// template's (which its class instances share).
+pybind11::object WrapSharedValue(
+    const std::shared_ptr<Session>& session, InterfaceMember* member,
+    const Handle<InterfaceCombination>* combination, int classType);
 
 // Stores the Python value into the value object; `what` names it in the
 // messages. TypeError and ValueError for values that do not fit.

@@ -1,9 +1,8 @@
 // brindle.Engine: a script's engine, the host stand-in's global engine with
 // the module loaded as the host loads it. Groups are loaded into it from
-// files or made new. Closing it (close(), the end of a with block, a new
-// Engine, a reload, the end of the interpreter) destroys everything in it,
-// and the wrappers of what it held raise ObjectGone; until then it stays
-// open as long as the Engine or a wrapper of anything in it is referenced.
+// files or made new. It is open until it closes (close(), the end of a with
+// block, a new Engine, a reload, the end of the interpreter), which
+// destroys everything in it; the wrappers of what it held raise ObjectGone.
 #ifndef BRINDLE_PYTHON_PYENGINE_H_
 #define BRINDLE_PYTHON_PYENGINE_H_
 

@@ -9,7 +9,6 @@
 #include "python/MemberValues.h"
 #include "python/PyCacheLink.h"
 #include "python/PyInterface.h"
-#include "python/ValueSlot.h"
 #include "python/WrapperMethods.h"
 #include "tools/Describe.h"
 
@@ -81,8 +80,8 @@ void PyMember::Define(Class& cls) {
             const int classType = member->GetClassType();
             if (value == nullptr) return py::none();
             if (IsWrappedKind(classType)) {
-              return WrapValue(ValueSlot::OfDefault(self.GetHandle()),
-                               classType);
+              return WrapSharedValue(self.GetHandle().GetSession(), member,
+                                     nullptr, classType);
             }
             return ReadPlainValue(value, classType);
           },

@@ -5,6 +5,7 @@
 #include "interfacecreation/Interface.h"
 #include "interfacecreation/InterfaceCombination.h"
 #include "interfacecreation/InterfaceMember.h"
+#include "interfacecreation/ItemTypes.h"
 #include "python/MemberValues.h"
 #include "python/PyCombination.h"
 #include "python/PyInterface.h"
@@ -50,9 +51,21 @@ py::object PyValues::Read(InterfaceMember* member,
   const int classType = member->GetClassType();
   if (value == nullptr) return py::none();
   if (!IsWrappedKind(classType)) return ReadPlainValue(value, classType);
-  return WrapValue(SlotOf(Handle<InterfaceMember>(combination_.GetSession(),
-                                                  member, "member")),
-                   classType);
+  return Wrap(member, classType);
+}
+
+py::object PyValues::Wrap(InterfaceMember* member, int classType) const {
+  const std::shared_ptr<Session>& session = combination_.GetSession();
+  switch (member->GetEnvType()) {
+    case kEnvShared:
+      return WrapSharedValue(session, member, nullptr, classType);
+    case kEnvPerCombination:
+      return WrapSharedValue(session, member, &combination_, classType);
+    default:
+      return WrapValue(
+          SlotOf(Handle<InterfaceMember>(session, member, "member")),
+          classType);
+  }
 }
 
 py::object PyValues::GetItem(py::handle key) const {

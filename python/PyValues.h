@@ -30,6 +30,10 @@ class PyValues {
 
   // The combination, once the set is known to exist.
   InterfaceCombination* GetCombination() const;
+  // The wrapper of the set's function or channel value of the member: the
+  // one kept for a value the set shares (Environment SHARED or
+  // PER_COMBINATION), else one of the set's own slot.
+  pybind11::object Wrap(InterfaceMember* member, int classType) const;
 
  protected:
   // Throws ObjectGone when the set is gone.

@@ -68,6 +68,7 @@ void Session::Close(const std::string& why) {
   open_ = false;
   closedWhy_ = "the engine is closed";
   lives_.EndAll(why);
+  sharedValues_.clear();
   links_.clear();
   StopHost();
   classInstances_.clear();
@@ -141,6 +142,26 @@ std::vector<HeldClassInstance*> Session::ClassInstancesOf(
     instances.push_back(instance.get());
   }
   return instances;
+}
+
+pybind11::handle Session::FindSharedValue(
+    const InterfaceMember* member, const InterfaceCombination* owner) const {
+  auto found = sharedValues_.find({member, owner});
+  if (found == sharedValues_.end()) return pybind11::handle();
+  const SharedValue& kept = found->second;
+  if (!kept.member->alive || (kept.owner != nullptr && !kept.owner->alive)) {
+    return pybind11::handle();
+  }
+  return kept.wrapper;
+}
+
+void Session::KeepSharedValue(const InterfaceMember* member,
+                              const InterfaceCombination* owner,
+                              pybind11::object wrapper) {
+  SharedValue& kept = sharedValues_[{member, owner}];
+  kept.wrapper = std::move(wrapper);
+  kept.member = lives_.Of(member, "member");
+  kept.owner = owner != nullptr ? lives_.Of(owner, "combination") : nullptr;
 }
 
 InterfaceCacheLink* Session::NewCacheLink() {

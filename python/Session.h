@@ -10,13 +10,19 @@
 // link lets go of its interface), then the groups (their combinations
 // unregister the class instances), then the class instances. Wrappers hold
 // the session by shared pointer, so a closed session stays, closed, until
-// the last of them goes.
+// the last of them goes. The session keeps the wrappers of shared values
+// until it closes; since they hold it in turn, a session that has made one
+// stays open until it is closed.
 #ifndef BRINDLE_PYTHON_SESSION_H_
 #define BRINDLE_PYTHON_SESSION_H_
 
+#include <pybind11/pybind11.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "python/HeldClassInstance.h"
@@ -24,6 +30,7 @@
 
 class InterfaceCacheLink;
 class InterfaceCombination;
+class InterfaceMember;
 class Zel_ChannelGroup;
 
 class Session {
@@ -76,6 +83,17 @@ class Session {
   std::vector<HeldClassInstance*> ClassInstancesOf(
       InterfaceCombination* combination) const;
 
+  // The wrapper kept for a value object that many read: a member's own
+  // (key: the member and null) or a combination's per-combination one (the
+  // member and the combination); none when there is none yet, or when it
+  // was made for a member or combination that is gone (another one may
+  // have the address now). KeepSharedValue keeps one.
+  pybind11::handle FindSharedValue(const InterfaceMember* member,
+                                   const InterfaceCombination* owner) const;
+  void KeepSharedValue(const InterfaceMember* member,
+                       const InterfaceCombination* owner,
+                       pybind11::object wrapper);
+
   InterfaceCacheLink* NewCacheLink();
   // Destroys the link; nothing once the session is closed.
   void DropCacheLink(InterfaceCacheLink* link);
@@ -100,6 +118,19 @@ class Session {
       classInstances_;
   std::unordered_map<InterfaceCacheLink*, std::unique_ptr<InterfaceCacheLink>>
       links_;
+  struct SharedValue {
+    pybind11::object wrapper;
+    std::shared_ptr<Life> member;
+    std::shared_ptr<Life> owner;  // null for a member's own value
+  };
+  using Place = std::pair<const void*, const void*>;
+  struct PlaceHash {
+    size_t operator()(const Place& place) const {
+      return std::hash<const void*>()(place.first) * 31 +
+             std::hash<const void*>()(place.second);
+    }
+  };
+  std::unordered_map<Place, SharedValue, PlaceHash> sharedValues_;
   std::vector<std::string> messages_;
   size_t droppedMessages_ = 0;
 };

@@ -15,6 +15,8 @@ def held(demo_project):
     """One wrapper of every kind, each with a use of it."""
     materials, shapes = demo_project
     box = shapes.combination("Box")
+    shapes.interface("Shape").add_member(ItemType.CHANNEL_PER_INSTANCE,
+                                         "Buffer")
     instance = box.new_instance()
     wrappers = {
         "group": (shapes, lambda w: w.pool_name),
@@ -24,7 +26,9 @@ def held(demo_project):
         "combination": (box, lambda w: w.positions),
         "template": (box.template, lambda w: w.values()),
         "class instance": (instance, lambda w: w.values()),
+        # per combination: the template's value, shared by its instances
         "function value": (instance["OnDraw"], lambda w: w.public_name),
+        "own channel value": (instance["Buffer"], lambda w: w.type),
         "channel value": (box.member("Samples").default, lambda w: w.type),
         "cache link": (box.member("Size").cache_link(), lambda w: w.read()),
     }
@@ -60,23 +64,26 @@ REMOVALS = {
         lambda shapes, box, instance: shapes.interface("Shape").remove_member(
             box.member("Size")),
         ["member", "cache link"], 'member "Size" of interface "Shape" was '
-        'removed', ["interface", "template", "class instance"]),
+        'removed', ["interface", "template", "class instance",
+                    "own channel value"]),
     "interface": (
         lambda shapes, box, instance: shapes.channels[0].remove_interface(
             shapes.interface("Shape")),
-        ["interface", "member", "cache link", "function value"],
+        ["interface", "member", "cache link", "function value",
+         "own channel value"],
         'interface "Shape" was removed',
         ["combination", "template", "class instance", "group"]),
     "combination": (
         lambda shapes, box, instance: shapes.channels[0].remove_combination(
             box),
-        ["combination", "template", "class instance", "function value"],
+        ["combination", "template", "class instance", "function value",
+         "own channel value"],
         'combination "Box" was removed', ["interface", "member", "channel"]),
     "class instance": (
         lambda shapes, box, instance: box.remove_instance(instance),
-        ["class instance", "function value"],
+        ["class instance", "own channel value"],
         'class instance [0-9]+ of combination "Box" was removed',
-        ["combination", "template", "cache link"]),
+        ["combination", "template", "cache link", "function value"]),
 }
 
 
@@ -127,7 +134,7 @@ def test_a_new_engine_closes_the_one_before(engine, held):
         assert_gone(wrappers, wrappers, "another one started")
 
 
-def test_an_engine_stays_open_while_a_wrapper_holds_it():
+def test_an_engine_is_open_until_another_starts():
     kept = brindle.Engine().new_group("Kept")
     assert kept.pool_name == "Kept"
     brindle.Engine()

@@ -179,6 +179,10 @@ def test_function_and_channel_values_change_where_they_are(demo_project):
     assert box.new_instance()["OnDraw"].public_name == "Paint"
     assert box.template["OnDraw"].parameters == {3: ("speed", TEXT_CHANNEL)}
 
+    # Values that many share are one wrapper, as they are one value.
+    instance = box.new_instance()
+    assert instance["OnDraw"] is box.template["OnDraw"]
+    assert instance["Samples"] is box.member("Samples").default
     samples = box.member("Samples").default
     assert (samples.type, samples.type_name) == (DATA_CHANNEL, "Data")
     samples.type = TEXT_CHANNEL
