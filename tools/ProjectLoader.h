@@ -35,9 +35,9 @@ struct MissingInterface {
 struct LoadedFile {
   std::string name;  // as given; "-" is standard input
   bool read = false;
-  std::string readError;  // the system's error text when not read
+  std::string readError;    // the system's error text when not read
   int readErrorNumber = 0;  // and its error number
-  std::string start;      // how its bytes start (DescribeStart)
+  std::string start;        // how its bytes start (DescribeStart)
   DecodeResult decoded;
   bool loaded = false;                // what the group's loader answered
   Zel_ChannelGroup* group = nullptr;  // null when no load was tried
