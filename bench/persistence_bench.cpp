@@ -1,8 +1,7 @@
-// Saving, loading and tearing down a large project: interfaces of twenty
-// members each (every item type in turn), combinations of ten interfaces
-// each, and ten class instances per interface saved one by one by a holding
+// Saving, loading and tearing down a large project, the benchmark project
+// (BenchProject.h), its class instances saved one by one by a holding
 // module (without signatures: with them every class instance would repeat
-// ten interface signatures). The full project has 1000 interfaces.
+// ten interface signatures).
 //
 // Figures, each the median of its repetitions (one iteration of a large
 // case is one sample; the spread is printed with it):
@@ -30,6 +29,7 @@
 #include <vector>
 
 #include "bench/BenchFigures.h"
+#include "bench/BenchProject.h"
 #include "brindle/ClassInstance.h"
 #include "brindle/EngineInterface.h"
 #include "brindle/ZelFileLoader.h"
@@ -57,10 +57,6 @@
 
 namespace {
 
-constexpr int kMembersPerInterface = 20;
-constexpr int kInterfacesPerCombination = 10;
-constexpr int kClassInstancesPerInterface = 10;
-constexpr int kFullSize = 1000;  // interfaces of the full project
 // The two N of the N -> 8N figures: 125 -> 1000 and 1000 -> 8000.
 constexpr int kScales[] = {kFullSize / 8, kFullSize};
 constexpr int kRepetitions = 7;
@@ -106,10 +102,6 @@ InterfaceCreation* ChannelOf(Zel_ChannelGroup* group) {
   return static_cast<InterfaceCreation*>(group->GetChannel(0));
 }
 
-int ClassInstanceCount(int interfaceCount) {
-  return interfaceCount * kClassInstancesPerInterface;
-}
-
 // Class instances spread over the combinations, in turn.
 void MakeClassInstances(InterfaceCreation* channel, int count, Holder* holder) {
   const int combinations = channel->GetInterfaceClassCount();
@@ -146,23 +138,7 @@ SavedProject BuildAndSave(int interfaceCount) {
   auto* group = new Zel_ChannelGroup();
   globalEngine->AddChannelGroup(group);
   InterfaceCreation* channel = AddChannel(group);
-  for (int i = 0; i < interfaceCount; ++i) {
-    channel->CreateNewInterface();
-    Interface* iface = channel->GetInterface(i);
-    for (int m = 0; m < kMembersPerInterface; ++m) {
-      iface->AddNewMember(m % kItemTypeCount);
-    }
-  }
-  for (int c = 0; c * kInterfacesPerCombination < interfaceCount; ++c) {
-    channel->CreateNewInterfaceComb();
-    InterfaceCombination* combination = channel->GetInterfaceComb(c);
-    for (int k = 0; k < kInterfacesPerCombination; ++k) {
-      const int position = c * kInterfacesPerCombination + k;
-      if (position >= interfaceCount) break;
-      InterfaceDef def = channel->GetInterface(position)->GetInterfaceDef();
-      combination->AddInterface(&def, -1);
-    }
-  }
+  AddBenchmarkDefinitions(channel, interfaceCount);
   Holder holder;
   MakeClassInstances(channel, ClassInstanceCount(interfaceCount), &holder);
 

@@ -38,3 +38,23 @@ function(brindle_module_folder prefix)
     brindle_add_test(${prefix}_${test_name} ${test_source})
   endforeach()
 endfunction()
+
+# brindle_add_python_test(FILE [ENVIRONMENT NAME=value...])
+# Registers one pytest file (tests/test_X.py) as the test python_X, run by
+# the Python the extension is built for (Python3_EXECUTABLE). pytest keeps
+# no cache and Python writes no bytecode, so the run leaves the source tree
+# as it was.
+function(brindle_add_python_test test_file)
+  if(NOT BRINDLE_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "ENVIRONMENT" ${ARGN})
+  get_filename_component(test_name ${test_file} NAME_WE)
+  string(REGEX REPLACE "^test_" "" test_name ${test_name})
+  add_test(NAME python_${test_name}
+           COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider
+                   ${test_file}
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(python_${test_name} PROPERTIES
+                       ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;${ARG_ENVIRONMENT}")
+endfunction()

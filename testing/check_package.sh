@@ -5,8 +5,9 @@
 # find_package, and again with pkg-config alone, runs each and compares its
 # output; checks that find_package accepts version 1.0 and refuses other
 # major versions, that the installed documents' links hold, that the
-# installed brindle prints the version and runs its demo, and that its
-# manual page and the JSON Schemas of its output are installed.
+# installed Python extension loads the installed module, that the installed
+# brindle prints the version and runs its demo, and that its manual page and
+# the JSON Schemas of its output are installed.
 #
 #   testing/check_package.sh BUILD_DIR
 set -euo pipefail
@@ -84,6 +85,20 @@ if command -v pkg-config >/dev/null; then
   run_example "$work/pkg-config-build/shapes" "$work/run-pkg-config"
   echo "example: built with pkg-config alone ($compiler) and ran as expected"
   unset PKG_CONFIG_PATH
+fi
+
+# The Python extension, when the build has it: it imports from the folder
+# the install put it in and loads the installed module.
+site=$(find "$prefix" -name 'brindle.cpython-*.so' -printf '%h\n')
+if [ -n "$site" ]; then
+  python=$(sed -n 's/^BRINDLE_PYTHON:[A-Z]*=//p' "$build/CMakeCache.txt")
+  module=$(cd "$work" && PYTHONPATH="$site" "$python" -c \
+    'import brindle; print(brindle.Engine().module)')
+  if [ "$module" != "$prefix/lib/libInterfaceCreation.so.1" ]; then
+    echo "the installed extension loaded $module, not the installed module" >&2
+    exit 1
+  fi
+  echo "python: brindle imports from $site and loads the installed module"
 fi
 
 "$prefix/bin/brindle" --version

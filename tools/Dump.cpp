@@ -6,7 +6,23 @@
 #include "tools/DumpJsonWriter.h"
 #include "tools/DumpTextWriter.h"
 #include "tools/InputFile.h"
-#include "tools/StreamDecoder.h"
+
+std::string DescribeDamage(const DecodeResult& result) {
+  if (result.firstDamage.empty()) return "damaged";
+  DumpItem first = result.firstDamage.front();
+  first.damage = false;
+  // One line: bytes shown in full with --hex are cut as without it.
+  constexpr size_t kShortHexChars = 16 * 3 - 1;
+  if (first.valueIsHex && first.value.size() > kShortHexChars) {
+    first.value = first.value.substr(0, kShortHexChars) + " ...";
+  }
+  char offset[24];
+  std::snprintf(offset, sizeof(offset), "%08llX",
+                static_cast<unsigned long long>(first.offset));
+  return "damaged in " + std::to_string(result.damageCount) +
+         (result.damageCount == 1 ? " place" : " places") + ", the first at " +
+         offset + ": " + DumpTextWriter::ItemText(first);
+}
 
 DecodeResult WriteDumpJson(std::vector<char>& bytes, const DumpOptions& options,
                            const StoredDefinitions* groups, std::ostream& out) {
@@ -53,18 +69,6 @@ int RunDump(const std::string& fileName, const DumpOptions& options,
     result = DecodeStream(bytes, writer, options.fullHex, &groups);
   }
   if (!result.damaged) return 0;
-  DumpItem first = result.firstDamage.front();
-  first.damage = false;
-  // One line: bytes shown in full with --hex are cut as without it.
-  constexpr size_t kShortHexChars = 16 * 3 - 1;
-  if (first.valueIsHex && first.value.size() > kShortHexChars) {
-    first.value = first.value.substr(0, kShortHexChars) + " ...";
-  }
-  char offset[24];
-  std::snprintf(offset, sizeof(offset), "%08llX",
-                static_cast<unsigned long long>(first.offset));
-  err << "brindle dump: " << name << ": damaged in " << result.damageCount
-      << (result.damageCount == 1 ? " place" : " places") << ", the first at "
-      << offset << ": " << DumpTextWriter::ItemText(first) << "\n";
+  err << "brindle dump: " << name << ": " << DescribeDamage(result) << "\n";
   return 1;
 }

@@ -26,6 +26,11 @@ struct DumpOptions {
 DecodeResult WriteDumpJson(std::vector<char>& bytes, const DumpOptions& options,
                            const StoredDefinitions* groups, std::ostream& out);
 
+// What is wrong with a damaged stream, in one line: how many places the
+// decoder marked and the first of them ("damaged in 2 places, the first at
+// 0000012C: ...").
+std::string DescribeDamage(const DecodeResult& result);
+
 // Answers the process exit code: 0 for a stream that decoded whole, 1 for
 // a damaged one, one of another format or a file that cannot be read.
 int RunDump(const std::string& fileName, const DumpOptions& options,

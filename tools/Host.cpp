@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "brindle/EngineInterface.h"
+#include "brindle/ShowDebugMessage.h"
 #include "brindle/System.h"
 #include "brindle/Zel_ChannelGroup.h"
 
@@ -81,4 +82,22 @@ void StopHost() {
     delete globalEngine->GetChannelGroupAt(i);
   }
   EngineInterface::StopGlobalEngine();
+}
+
+std::vector<std::string> TakeEngineMessages() {
+  std::vector<std::string> lines;
+  for (ShowDebugMessage* facility :
+       {&globalEngine->traceMessage, &globalEngine->errorMessage,
+        &globalEngine->warningMessage}) {
+    for (const std::string& line : facility->GetLines()) {
+      lines.push_back(std::string(facility->GetFacilityName()) + ": " + line);
+    }
+    if (facility->GetDroppedCount() > 0) {
+      lines.push_back(std::string(facility->GetFacilityName()) + ": (" +
+                      std::to_string(facility->GetDroppedCount()) +
+                      " more messages not kept)");
+    }
+  }
+  globalEngine->ClearMessages();
+  return lines;
 }

@@ -4,6 +4,7 @@
 #define BRINDLE_TOOLS_HOST_H_
 
 #include <string>
+#include <vector>
 
 // The module library to load when no path is given: $BRINDLE_MODULE, else
 // libInterfaceCreation.so beside the running executable.
@@ -16,5 +17,10 @@ bool StartHost(const std::string& modulePath, std::string* error);
 // Destroys the engine's groups, the last added first, then stops the global
 // engine (its services and modules go with it).
 void StopHost();
+
+// What the engine's three message facilities recorded, one line each
+// ("trace: ...", "error: ...", "warning: ...", by facility, each in the
+// order sent), then forgotten.
+std::vector<std::string> TakeEngineMessages();
 
 #endif  // BRINDLE_TOOLS_HOST_H_

@@ -13,13 +13,15 @@ namespace {
 
 constexpr size_t kChunkSize = 1 << 16;
 
-bool ReadAll(int fd, std::vector<char>* bytes, std::string* error) {
+bool ReadAll(int fd, std::vector<char>* bytes, std::string* error,
+             int* errorNumber) {
   bytes->clear();
   for (;;) {
     size_t used = bytes->size();
     if (used > static_cast<size_t>(INT_MAX)) {
       *error = "larger than " + std::to_string(INT_MAX) +
                " bytes, the most the loader reads";
+      *errorNumber = EFBIG;
       return false;
     }
     bytes->resize(used + kChunkSize);
@@ -27,6 +29,7 @@ bool ReadAll(int fd, std::vector<char>* bytes, std::string* error) {
     if (got < 0) {
       bytes->resize(used);
       if (errno == EINTR) continue;
+      *errorNumber = errno;
       *error = std::strerror(errno);
       return false;
     }
@@ -38,14 +41,19 @@ bool ReadAll(int fd, std::vector<char>* bytes, std::string* error) {
 }  // namespace
 
 bool ReadInputFile(const std::string& name, std::vector<char>* bytes,
-                   std::string* error) {
-  if (name == kStandardInputName) return ReadAll(STDIN_FILENO, bytes, error);
+                   std::string* error, int* errorNumber) {
+  int ignored = 0;
+  if (errorNumber == nullptr) errorNumber = &ignored;
+  if (name == kStandardInputName) {
+    return ReadAll(STDIN_FILENO, bytes, error, errorNumber);
+  }
   int fd = brindle_system::OpenForReading(name);
   if (fd < 0) {
+    *errorNumber = errno;
     *error = std::strerror(errno);
     return false;
   }
-  bool ok = ReadAll(fd, bytes, error);
+  bool ok = ReadAll(fd, bytes, error, errorNumber);
   close(fd);
   return ok;
 }

@@ -12,10 +12,11 @@ constexpr char kStandardInputName[] = "-";
 
 // Reads the whole file (or standard input) into *bytes. Answers false with
 // the reason in *error, such as "No such file or directory" or "Is a
-// directory". The host's loader reads at most 2^31 - 1 bytes; a larger file
-// is refused.
+// directory", and, when errorNumber is given, the system's error number in
+// it (EFBIG for a file too large). The host's loader reads at most
+// 2^31 - 1 bytes; a larger file is refused.
 bool ReadInputFile(const std::string& name, std::vector<char>* bytes,
-                   std::string* error);
+                   std::string* error, int* errorNumber = nullptr);
 
 // How messages name the input: "standard input" for "-", else the name.
 std::string InputDisplayName(const std::string& name);

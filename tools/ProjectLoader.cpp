@@ -5,7 +5,6 @@
 #include "brindle/GuidText.h"
 #include "brindle/HostChannelTypes.h"
 #include "brindle/InterfaceRegistry.h"
-#include "brindle/ShowDebugMessage.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/Zel_ChannelGroup.h"
 #include "interfacecreation/Interface.h"
@@ -28,26 +27,6 @@ class LoadedInstance final : public ClassInstance {
 };
 
 namespace {
-
-// What the three facilities recorded, then forgotten, so that each file
-// shows only its own messages.
-std::vector<std::string> TakeMessages() {
-  std::vector<std::string> lines;
-  for (ShowDebugMessage* facility :
-       {&globalEngine->traceMessage, &globalEngine->errorMessage,
-        &globalEngine->warningMessage}) {
-    for (const std::string& line : facility->GetLines()) {
-      lines.push_back(std::string(facility->GetFacilityName()) + ": " + line);
-    }
-    if (facility->GetDroppedCount() > 0) {
-      lines.push_back(std::string(facility->GetFacilityName()) + ": (" +
-                      std::to_string(facility->GetDroppedCount()) +
-                      " more messages not kept)");
-    }
-  }
-  globalEngine->ClearMessages();
-  return lines;
-}
 
 // The first loaded combination whose positions hold the interfaces a
 // stored class instance names, at the positions it names them.
@@ -103,7 +82,8 @@ void ProjectLoader::Load(const std::vector<std::string>& groups,
     LoadedFile& file = files_[i];
     file.name = all[i];
     file.context = i < groups.size();
-    file.read = ReadInputFile(all[i], &contents[i], &file.readError);
+    file.read = ReadInputFile(all[i], &contents[i], &file.readError,
+                              &file.readErrorNumber);
     if (!file.read) continue;
     file.start = DescribeStart(contents[i]);
     file.decoded = DecodeDefinitions(contents[i], &before);
@@ -158,7 +138,7 @@ void ProjectLoader::LoadClassInstances(LoadedFile& file,
     if (!loaded.loaded && !loaded.notSaved) file.loaded = false;
     file.classInstances.push_back(loaded);
   }
-  file.messages = TakeMessages();
+  file.messages = TakeEngineMessages();
 }
 
 void ProjectLoader::LoadOne(LoadedFile& file, std::vector<char>& bytes) {
@@ -170,7 +150,8 @@ void ProjectLoader::LoadOne(LoadedFile& file, std::vector<char>& bytes) {
   ZelFileLoader loader;
   loader.SetBuffer(bytes.data(), static_cast<int>(bytes.size()), false);
   file.loaded = file.group->Load(loader);
-  file.messages = TakeMessages();
+  // Each file shows only its own messages.
+  file.messages = TakeEngineMessages();
   FindMissingInterfaces(file);
 }
 

@@ -6,8 +6,9 @@
 // names each interface a combination holds that no group loaded so far
 // holds, and the file given that defines it.
 //
-// The loader starts the engine and stops it when it is destroyed; the
-// groups belong to the engine, the records below to the loader.
+// A loader that Start started its engine stops it when it is destroyed; one
+// that was not started loads into the engine that runs. The groups belong
+// to the engine, the records below to the loader.
 #ifndef BRINDLE_TOOLS_PROJECTLOADER_H_
 #define BRINDLE_TOOLS_PROJECTLOADER_H_
 
@@ -46,8 +47,9 @@ struct LoadedFile {
   std::string name;      // as given; "-" is standard input
   bool context = false;  // given with --groups: loaded first, not reported
   bool read = false;
-  std::string readError;  // the system's error text when not read
-  std::string start;      // how its bytes start (DescribeStart)
+  std::string readError;    // the system's error text when not read
+  int readErrorNumber = 0;  // and its error number
+  std::string start;        // how its bytes start (DescribeStart)
   DecodeResult decoded;
   bool loaded = false;                // what the group's loader answered
   Zel_ChannelGroup* group = nullptr;  // null when no load was tried
