@@ -50,7 +50,7 @@ std::vector<Zel_ChannelGroup*> LoadGroupFiles(
     names.push_back(file == kStandardInputName ? "./" + file : file);
   }
   ProjectLoader loader;
-  loader.Load(names);
+  loader.Load({}, names);
   const std::vector<LoadedFile>& loaded = loader.GetFiles();
   try {
     for (size_t i = 0; i < loaded.size(); ++i) CheckLoaded(loader, i, files[i]);
