@@ -209,12 +209,12 @@ def test_edits_are_what_the_cpp_reader_finds_in_the_saved_files(
     shapes.save()
     box.save_instances([instance], tmp_path / "one.bin")
 
-    stored = {(item["what"], item["value"])
+    stored = {(item["what"], item["text"])
               for item in walk(tool_dump(demo / "shapes.grp")["items"])}
     assert {("interface name", '"Form"'), ("member name", '"Depth"'),
             ("value", "0.75"), ("text", '"crate"')} <= stored
     assert ("member name", '"Scale"') not in stored
-    saved_instance = {(item["what"], item["value"])
+    saved_instance = {(item["what"], item["text"])
                       for item in walk(tool_dump(tmp_path / "one.bin")["items"])}
     assert ("value", "12.5") in saved_instance
     checked = run_tool("check", demo / "materials.grp", demo / "shapes.grp")
