@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
 #include "brindle/Zel_ChannelGroup.h"
+#include "brindle/Zel_DataChannel.h"
+#include "interfacecreation/IItemChannel.h"
 #include "interfacecreation/Interface.h"
 #include "interfacecreation/InterfaceCombination.h"
 #include "interfacecreation/InterfaceCreation.h"
 #include "interfacecreation/InterfaceMember.h"
+#include "interfacecreation/ItemTypes.h"
+#include "testing/MemberValues.h"
 #include "testing/ModuleTest.h"
 #include "testing/StreamBuilder.h"
 
@@ -192,6 +197,37 @@ TEST_F(ChannelPersistenceTest, TrailingHolesAreNotRestored) {
   EXPECT_TRUE(loaded);
   EXPECT_EQ(copy->GetInterfaceCount(), 1);
   EXPECT_EQ(copy->GetInterfaceClassCount(), 1);
+}
+
+// A member list that ends in a hole loads back whole, and what follows it
+// in the stream (here a channel member's channel data) is read in step.
+TEST_F(ChannelPersistenceTest, MemberListEndingInAHoleKeepsWhatFollows) {
+  Interface* first = AddInterface();
+  first->AddNewMember(kValuePerInstance);
+  first->AddNewMember(kVectorPerInstance);
+  first->RemoveItem(1);
+  Interface* second = AddInterface();
+  SetDistinctValue(
+      second->AddNewMember(kItemChannelShared)->GetInternalInstance(), 4.0f);
+
+  bool loaded = false;
+  InterfaceCreation* copy = Load(Save(channel_), &loaded);
+  EXPECT_TRUE(loaded);
+  // (The source is still loaded: its GUIDs clash, nothing else is said.)
+  for (const std::string& text : Texts(engine()->errorMessage)) {
+    EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+  }
+  ASSERT_EQ(copy->GetInterfaceCount(), 2);
+  EXPECT_EQ(copy->GetInterface(0)->GetMemberCount(), 2);
+  EXPECT_EQ(copy->GetInterface(0)->GetMember(1), nullptr);
+  auto* channelMember = dynamic_cast<IItemChannel*>(
+      copy->GetInterface(1)->GetMember(0)->GetInternalInstance());
+  ASSERT_NE(channelMember, nullptr);
+  auto* data = dynamic_cast<Zel_DataChannel*>(channelMember->GetChannel());
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->GetNumberCount(), 2);
+  EXPECT_EQ(data->GetNumber(0), 4.0f);
+  EXPECT_EQ(data->GetNumber(1), -4.0f);
 }
 
 TEST_F(ChannelPersistenceTest, SavingClearsTheDirtyFlagLoadingKeepsIt) {

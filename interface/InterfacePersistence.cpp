@@ -167,7 +167,12 @@ void InterfaceImpl::LoadInterface(ZelFileLoader* loader,
       loaded->LoadItemSig(loader, group);
       loaded->LoadItemData(loader, group);
     } else if (loader->GetInfoIfTag(StreamTag("INNO"))) {
-      // An empty stored slot leaves a member already there in place.
+      // A free slot is stored empty, so that a member list ending in holes
+      // keeps its length; a member already in the slot stays in place.
+      if (i >= members_.GetItemCount()) {
+        members_.SetItem(nullptr, i);
+        NoteMemberChange();
+      }
     } else {
       // Nothing was consumed, so every further slot would meet the same
       // tag and be passed over as well.
