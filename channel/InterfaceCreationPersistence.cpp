@@ -12,6 +12,7 @@
 #include "brindle/ZelFileSaver.h"
 #include "brindle/Zel_ChannelGroup.h"
 #include "combination/InterfaceCombinationImpl.h"
+#include "core/ExactDelete.h"
 #include "core/LoadBudget.h"
 #include "core/StreamLists.h"
 #include "interface/InterfaceImpl.h"
@@ -74,7 +75,7 @@ class NestingLevel {
 template <typename Contract, typename Entry>
 Contract* CreateAt(Zel_List* list, int position, const GUID& channelGuid,
                    InterfaceCreation* channel) {
-  auto entry = std::make_unique<Entry>();
+  ExactPtr<Entry> entry = MakeExact<Entry>();
   entry->Initialize();
   entry->SetInterfaceCreationGuid(channelGuid, channel);
   Contract* contract = entry.get();

@@ -7,6 +7,7 @@
 #include "brindle/ChannelType.h"
 #include "brindle/EngineInterface.h"
 #include "brindle/Zel_Channel.h"
+#include "core/ExactDelete.h"
 #include "core/LoadBudget.h"
 #include "core/Prefetch.h"
 #include "interface/InstanceSharing.h"
@@ -96,7 +97,7 @@ void InterfaceImpl::DestroyOwnedObject(InstanceInfo* info, int memberNr) {
 }
 
 InterfaceMember* InterfaceImpl::AddNewMember(int itemType) {
-  auto member = std::make_unique<InterfaceMember>();
+  ExactPtr<InterfaceMember> member = MakeExact<InterfaceMember>();
   member->SetInterfacePointer(this);
   if (const ItemTypeInfo* info = FindItemType(itemType)) {
     member->SetEnvType(info->envType);
@@ -302,7 +303,7 @@ void InterfaceImpl::RemoveItem(int memberNr) {
         link->SetCacheManager(nullptr);
       }
     }
-    delete member;
+    DeleteExact(member);
   }
   if (memberNr < 0 || memberNr >= GetMemberCount()) return;
   members_.SetItem(nullptr, memberNr);

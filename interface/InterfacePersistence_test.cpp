@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "brindle/HostChannelTypes.h"
+#include "core/ExactDelete.h"
 #include "interfacecreation/IItemChannel.h"
 #include "interfacecreation/IItemValue.h"
 #include "interfacecreation/IItemVector.h"
@@ -436,7 +437,7 @@ TEST_F(FitTest, StoredMemberWithoutValueObjectIsTraced) {
   const int nr = NewInstance(iface_);
   BytesLoader loader(saved_);
   Zel_List* signature = iface_->LoadInterfaceSignature(loader.get(), group_);
-  delete static_cast<InterfaceMember*>(signature->GetItem(0));
+  DeleteExact(static_cast<InterfaceMember*>(signature->GetItem(0)));
   auto* bare = new InterfaceMember();
   bare->SetItemType(kItemValuePerInstance);
   bare->SetEnvType(kEnvPerInstance);

@@ -41,7 +41,7 @@ class Zel_Channel;
 constexpr uint32_t kChannelDataScrambleKey = 0x5A3C96E1u;
 INTERFACECREATION_API void ScrambleChannelData(char* bytes, uint32_t size);
 
-class INTERFACECREATION_API IItemChannel final : public MemberInstance {
+class INTERFACECREATION_API IItemChannel : public MemberInstance {
  public:
   // The group is kept, not owned; every channel the member makes gets it.
   explicit IItemChannel(Zel_ChannelGroup* group);
