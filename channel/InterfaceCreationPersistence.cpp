@@ -96,6 +96,7 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
     return false;
   }
   LoadBudget::Scope load(&loader);
+  const LoadBudget::Outcome outcome;
   if (!Zel_Channel::LoadChannel(loader, group)) return false;
   // Loading stores every entry at its saved position: whatever the channel
   // held before would be overwritten without being destroyed.
@@ -105,7 +106,7 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   int interfaceCount = 0;
   ReadEntryCount(&loader, "ICIC", &interfaceCount);
   for (int i = 0; i < interfaceCount; ++i) {
-    if (LoadBudget::Exhausted()) return false;
+    if (LoadBudget::Stopped()) return false;
     if (loader.GetInfoIfTag(StreamTag("ICIT"))) {
       CreateAt<Interface, InterfaceImpl>(&interfaces_, i,
                                          interfaceCreationGuid_, this)
@@ -118,7 +119,7 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   int combinationCount = 0;
   ReadEntryCount(&loader, "ICCC", &combinationCount);
   for (int j = 0; j < combinationCount; ++j) {
-    if (LoadBudget::Exhausted()) return false;
+    if (LoadBudget::Stopped()) return false;
     if (loader.GetInfoIfTag(StreamTag("ICI2"))) {
       InterfaceCombination* combination =
           CreateAt<InterfaceCombination, InterfaceCombinationImpl>(
@@ -138,7 +139,7 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   // count stands.
   ReadEntryCount(&loader, "ICI2", &interfaceCount);
   for (int i = 0; i < interfaceCount; ++i) {
-    if (LoadBudget::Exhausted()) return false;
+    if (LoadBudget::Stopped()) return false;
     Interface* iface = GetInterface(i);
     if (loader.GetInfoIfTag(StreamTag("ICIT"))) {
       // A damaged stream may mark a position whose definition is missing.
@@ -156,7 +157,7 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
     }
   }
   for (int j = 0; j < combinationCount; ++j) {
-    if (LoadBudget::Exhausted()) return false;
+    if (LoadBudget::Stopped()) return false;
     if (loader.GetInfoIfTag(StreamTag("ICI2"))) {
       // A position whose definition is missing is passed over.
       InterfaceCombination* combination = GetInterfaceComb(j);
@@ -167,5 +168,5 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
       loader.GetInfoIfTag(StreamTag("ICN2"));
     }
   }
-  return !LoadBudget::Exhausted();
+  return !outcome.Failed();
 }

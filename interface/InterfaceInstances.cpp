@@ -24,9 +24,10 @@
 namespace {
 
 // A copy of the object for a record, or null: without an object, or when
-// the running load has used up what it may copy.
+// the running load has stopped (it has used up what it may copy, or its
+// stream is out of step).
 MemberInstance* CloneOrNull(MemberInstance* source) {
-  if (source == nullptr || LoadBudget::Exhausted()) return nullptr;
+  if (source == nullptr || LoadBudget::Stopped()) return nullptr;
   return source->Clone();
 }
 
