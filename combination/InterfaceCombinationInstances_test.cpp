@@ -257,7 +257,8 @@ TEST_F(ClassInstancesTest, InstancesAddedToClassInstancesCarryTheirNumber) {
   InterfaceMember* member = added->AddNewMember(kValuePerInstance);
   InterfaceDef def = added->GetInterfaceDef();
   ASSERT_TRUE(combination_->AddInterface(&def, -1));
-  const int position = combination_->GetInterfaceCount() - 1;
+  int position = 0;
+  while (combination_->GetInterface(position) != added) ++position;
   InterfaceMemberCacheManager* cache = member->GetMemberCacheManager();
   ASSERT_NE(ValueOf(added, 0), nullptr);
   ASSERT_EQ(cache->GetItem(kClassTypeValue, instanceNr), ValueOf(added, 0));
