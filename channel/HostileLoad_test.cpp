@@ -231,6 +231,37 @@ TEST(HostileLoadTest, TheLevelPastTheLimitIsPassedOverOrFailsTheLoad) {
   }
 }
 
+// A channel member that meets channel data for itself while its own channel
+// loads reads none of it. Data in a "SAPR" block is passed over and the rest
+// of the file loads; plain data cannot be passed over, so the load stops
+// and says it failed.
+TEST(HostileLoadTest, AMemberInUsePassesOverOnlyWhatHasALength) {
+  constexpr const char* kInUseLoad =
+      "Channel member in use: nested channel data not loaded";
+  for (bool scrambled : {true, false}) {
+    SCOPED_TRACE(scrambled ? "SAPR" : "plain");
+    EngineInterface::StartGlobalEngine();
+    globalEngine->pluginManager.RegisterType(*GetType(), &InitDLL);
+    auto* group = new Zel_ChannelGroup();
+    globalEngine->AddChannelGroup(group);
+    BytesLoader loader(HostileFiles::ChannelDataForAMemberInUse(scrambled));
+    EXPECT_EQ(group->Load(*loader), scrambled);
+    EXPECT_TRUE(globalEngine->errorMessage.Contains(kInUseLoad));
+    EXPECT_EQ(globalEngine->errorMessage.Contains(kOutOfStep), !scrambled);
+    // The second interface's channel, after the member in use.
+    auto* channel = dynamic_cast<InterfaceCreation*>(group->GetChannel(0));
+    ASSERT_NE(channel, nullptr);
+    ASSERT_NE(channel->GetInterface(1), nullptr);
+    auto* holder = dynamic_cast<IItemChannel*>(
+        channel->GetInterface(1)->GetMember(0)->GetInternalInstance());
+    ASSERT_NE(holder, nullptr);
+    auto* following = dynamic_cast<InterfaceCreation*>(holder->GetChannel());
+    ASSERT_NE(following, nullptr);
+    EXPECT_EQ(following->GetInterfaceCount(), scrambled ? 1 : 0);
+    EngineInterface::StopGlobalEngine();
+  }
+}
+
 // The engine keeps a bounded record of what a damaged file reports.
 TEST(HostileLoadTest, RepeatedReportsAreCountedNotKept) {
   const LoadCost cost = LoadInFreshEngine(HostileFiles::UnmatchedCount(100000));
