@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint64_t kSeedCount = 40;
+constexpr uint64_t kSeedCount = 64;
 // Failures shown per seed; the first ones tell the story.
 constexpr size_t kShownFailures = 12;
 
