@@ -49,8 +49,8 @@
 #include <string>
 #include <vector>
 
-#include "brindle/ClassInstance.h"
 #include "brindle/Platform.h"
+#include "testing/HeldClassInstance.h"
 #include "testing/ProjectModel.h"
 
 class Zel_ChannelGroup;
@@ -97,17 +97,6 @@ class InputChoices final : public Choices {
   const uint8_t* data_;
   size_t size_;
   size_t next_ = 0;
-};
-
-// A class instance as a holding module keeps it: it remembers the number
-// the registry gave it.
-class HeldClassInstance : public ClassInstance {
- public:
-  int GetInstanceNr(int) override { return instanceNr_; }
-  void SetInstanceNr(int instanceNr) { instanceNr_ = instanceNr; }
-
- private:
-  int instanceNr_ = -1;
 };
 
 struct GeneratedProject {
