@@ -7,7 +7,7 @@
 
 #include "brindle/ClassInstance.h"
 
-class HeldClassInstance : public ClassInstance {
+class HeldClassInstance final : public ClassInstance {
  public:
   int GetInstanceNr(int) override { return instanceNr_; }
   void SetInstanceNr(int instanceNr) { instanceNr_ = instanceNr; }
