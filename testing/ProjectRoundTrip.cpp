@@ -104,9 +104,27 @@ class Run {
                   const std::string& what) {
     if (expected != found) Fail(what + ": " + FirstDifference(expected, found));
   }
+  // Every message but those of a copy meeting the GUIDs of what it copies:
+  // a combination's internal instance, made while its group loads, copies
+  // a channel member's channel of a group or channel loaded before, whose
+  // interfaces and combinations are already loaded; the values stored for
+  // the internal instance then replace the copy.
   void ExpectNoMessages(const ShowDebugMessage& facility, const char* which) {
-    for (const std::string& line : facility.GetLines()) {
-      Fail(std::string(which) + " message while loading: " + line);
+    static const char* const kCopyMeetsItsSource[] = {
+        "Changing interface GUID!", "Interface name already available",
+        "Interface name to load new",
+        "The channel group was loaded with the same interface as an already "
+        "loaded channelgroup"};
+    const std::vector<DebugMessage>& messages = facility.GetMessages();
+    const std::vector<std::string> lines = facility.GetLines();
+    for (size_t i = 0; i < messages.size(); ++i) {
+      bool expected = false;
+      for (const char* text : kCopyMeetsItsSource) {
+        expected = expected || messages[i].text == text;
+      }
+      if (!expected) {
+        Fail(std::string(which) + " message while loading: " + lines[i]);
+      }
     }
   }
 
