@@ -25,6 +25,9 @@ namespace {
 
 // The file name the named form carries when it is made in memory.
 constexpr char kNamedFile[] = "round_trip.grp";
+constexpr char kCombinationGuidTaken[] =
+    "The channel group was loaded with the same interface as an already "
+    "loaded channelgroup";
 constexpr char kSavedDifferently[] =
     "Interface was saved differently then at loading time for class: ";
 
@@ -112,9 +115,7 @@ class Run {
   void ExpectNoMessages(const ShowDebugMessage& facility, const char* which) {
     static const char* const kCopyMeetsItsSource[] = {
         "Changing interface GUID!", "Interface name already available",
-        "Interface name to load new",
-        "The channel group was loaded with the same interface as an already "
-        "loaded channelgroup"};
+        "Interface name to load new", kCombinationGuidTaken};
     const std::vector<DebugMessage>& messages = facility.GetMessages();
     const std::vector<std::string> lines = facility.GetLines();
     for (size_t i = 0; i < messages.size(); ++i) {
