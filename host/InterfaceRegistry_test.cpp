@@ -108,11 +108,11 @@ TEST_F(RegistryTest, ClassInstanceEntries) {
 }
 
 // An entry block is made ahead of the numbers it will hold: what its memory
-// held before is never taken for a registration (a debugging allocator's
-// fresh memory is not zero).
+// held before is never taken for a registration. Fresh memory here holds
+// ones, as a flag that says "registered" would.
 TEST_F(RegistryTest, NumbersNotYetGivenHaveNoEntry) {
   InterfaceRegistry reg;
-  AllocationCounter::FillFreshMemory(0xA5);
+  AllocationCounter::FillFreshMemory(0x01);
   EXPECT_EQ(reg.RegisterClassInstance(4, 0, nullptr), 0);
   EXPECT_EQ(reg.RegisterClassInstance(4, 1, nullptr), 1);
   AllocationCounter::FillFreshMemory(0);
