@@ -107,15 +107,17 @@ class Run {
                   const std::string& what) {
     if (expected != found) Fail(what + ": " + FirstDifference(expected, found));
   }
-  // Every message but those of a copy meeting the GUIDs of what it copies:
-  // a combination's internal instance, made while its group loads, copies
-  // a channel member's channel of a group or channel loaded before, whose
-  // interfaces and combinations are already loaded; the values stored for
-  // the internal instance then replace the copy.
+  // Every message but those of the copies a load makes: a combination's
+  // internal instance, made while its group loads, copies a channel
+  // member's channel of a group or channel loaded before, whose interfaces
+  // and combinations are already loaded (the copy meets their GUIDs), and
+  // the copy is made by saving that channel (which reports a member of it
+  // without a value object); the values stored for the internal instance
+  // then replace the copy.
   void ExpectNoMessages(const ShowDebugMessage& facility, const char* which) {
     static const char* const kCopyMeetsItsSource[] = {
         "Changing interface GUID!", "Interface name already available",
-        "Interface name to load new", kCombinationGuidTaken};
+        "Interface name to load new", kCombinationGuidTaken, "Member = NULL!!"};
     const std::vector<DebugMessage>& messages = facility.GetMessages();
     const std::vector<std::string> lines = facility.GetLines();
     for (size_t i = 0; i < messages.size(); ++i) {
