@@ -40,6 +40,9 @@ constexpr const char* kTooDeep =
     "InterfaceCreation channels nested too deep: the innermost is not loaded";
 constexpr const char* kLoadStopped =
     "Load stopped: the data asks for more copies than its size allows";
+constexpr const char* kOutOfStep =
+    "Load stopped: a channel held in a channel member did not load, and its "
+    "plain data has no length to pass it over by";
 
 // What one load of a file cost, in a fresh engine.
 struct LoadCost {
@@ -122,7 +125,7 @@ const Structure kStructures[] = {
      true, kInUseCopy},
     {"plain channels nested past the limit",
      [](int step) { return HostileFiles::NestedChannels(100 << step, false); },
-     true, kTooDeep},
+     false, kOutOfStep},
     {"SAPR blocks nested up to the limit",
      [](int step) { return HostileFiles::NestedChannels(16 << step, true); },
      true, nullptr},
@@ -190,6 +193,73 @@ TEST(HostileLoadTest, DeepNestingNeverReachesTheStackLimit) {
   const LoadCost cost =
       LoadInFreshEngine(HostileFiles::NestedChannels(20000, false));
   EXPECT_TRUE(HasText(cost.errors, kTooDeep));
+}
+
+// 64 levels load, the 65th does not. In "SAPR" blocks at every level it is
+// passed over exactly: every level within the limit loads, and so does the
+// rest of the file. In the plain form it cannot be: the load says it failed.
+TEST(HostileLoadTest, TheLevelPastTheLimitIsPassedOverOrFailsTheLoad) {
+  for (bool scrambled : {true, false}) {
+    for (int levels : {InterfaceCreation::kMaxChannelNesting,
+                       InterfaceCreation::kMaxChannelNesting + 1}) {
+      SCOPED_TRACE(std::to_string(levels) + (scrambled ? " SAPR" : " plain"));
+      const bool pastTheLimit = levels > InterfaceCreation::kMaxChannelNesting;
+      EngineInterface::StartGlobalEngine();
+      globalEngine->pluginManager.RegisterType(*GetType(), &InitDLL);
+      auto* group = new Zel_ChannelGroup();
+      globalEngine->AddChannelGroup(group);
+      BytesLoader loader(HostileFiles::NestedChannels(levels, scrambled));
+      EXPECT_EQ(group->Load(*loader), scrambled || !pastTheLimit);
+      // Levels with an interface, from the outermost on; the innermost
+      // stored level has none.
+      int withInterface = 0;
+      auto* channel = dynamic_cast<InterfaceCreation*>(group->GetChannel(0));
+      while (channel != nullptr && channel->GetInterface(0) != nullptr) {
+        ++withInterface;
+        auto* holder = dynamic_cast<IItemChannel*>(
+            channel->GetInterface(0)->GetMember(0)->GetInternalInstance());
+        channel = holder != nullptr
+                      ? dynamic_cast<InterfaceCreation*>(holder->GetChannel())
+                      : nullptr;
+      }
+      EXPECT_EQ(withInterface, levels - 1);
+      EXPECT_EQ(globalEngine->errorMessage.Contains(kTooDeep), pastTheLimit);
+      EXPECT_EQ(globalEngine->errorMessage.Contains(kOutOfStep),
+                pastTheLimit && !scrambled);
+      EngineInterface::StopGlobalEngine();
+    }
+  }
+}
+
+// A channel member that meets channel data for itself while its own channel
+// loads reads none of it. Data in a "SAPR" block is passed over and the rest
+// of the file loads; plain data cannot be passed over, so the load stops
+// and says it failed.
+TEST(HostileLoadTest, AMemberInUsePassesOverOnlyWhatHasALength) {
+  constexpr const char* kInUseLoad =
+      "Channel member in use: nested channel data not loaded";
+  for (bool scrambled : {true, false}) {
+    SCOPED_TRACE(scrambled ? "SAPR" : "plain");
+    EngineInterface::StartGlobalEngine();
+    globalEngine->pluginManager.RegisterType(*GetType(), &InitDLL);
+    auto* group = new Zel_ChannelGroup();
+    globalEngine->AddChannelGroup(group);
+    BytesLoader loader(HostileFiles::ChannelDataForAMemberInUse(scrambled));
+    EXPECT_EQ(group->Load(*loader), scrambled);
+    EXPECT_TRUE(globalEngine->errorMessage.Contains(kInUseLoad));
+    EXPECT_EQ(globalEngine->errorMessage.Contains(kOutOfStep), !scrambled);
+    // The second interface's channel, after the member in use.
+    auto* channel = dynamic_cast<InterfaceCreation*>(group->GetChannel(0));
+    ASSERT_NE(channel, nullptr);
+    ASSERT_NE(channel->GetInterface(1), nullptr);
+    auto* holder = dynamic_cast<IItemChannel*>(
+        channel->GetInterface(1)->GetMember(0)->GetInternalInstance());
+    ASSERT_NE(holder, nullptr);
+    auto* following = dynamic_cast<InterfaceCreation*>(holder->GetChannel());
+    ASSERT_NE(following, nullptr);
+    EXPECT_EQ(following->GetInterfaceCount(), scrambled ? 1 : 0);
+    EngineInterface::StopGlobalEngine();
+  }
 }
 
 // The engine keeps a bounded record of what a damaged file reports.

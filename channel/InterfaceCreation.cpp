@@ -4,6 +4,7 @@
 
 #include "brindle/ZelFileSaver.h"
 #include "combination/InterfaceCombinationImpl.h"
+#include "core/ExactDelete.h"
 #include "core/ModuleServices.h"
 #include "interface/InterfaceImpl.h"
 #include "interfacecreation/ModuleEntry.h"
@@ -60,7 +61,7 @@ void InterfaceCreation::DestroyContents() {
   }
   combinations_.ReleaseItems();
   for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
-    delete OwnedInterface(interfaces_, position);
+    DeleteExact(OwnedInterface(interfaces_, position));
   }
   interfaces_.ReleaseItems();
 }
@@ -80,7 +81,7 @@ void InterfaceCreation::AddMetaData(ZelFileSaver& saver) {
 }
 
 InterfaceDef InterfaceCreation::CreateNewInterface() {
-  auto iface = std::make_unique<InterfaceImpl>();
+  ExactPtr<InterfaceImpl> iface = MakeExact<InterfaceImpl>();
   iface->Initialize();
   iface->SetInterfaceCreationGuid(interfaceCreationGuid_, this);
   interfaces_.AddItemOrNULL(static_cast<Interface*>(iface.get()));
@@ -122,7 +123,7 @@ void InterfaceCreation::RemoveInterface(int position) {
   if (iface == nullptr) return;
   // The interface takes itself out of every combination that holds it,
   // this channel's and others', as it is destroyed.
-  delete iface;
+  DeleteExact(iface);
   interfaces_.SetItem(nullptr, position);
 }
 

@@ -12,6 +12,7 @@
 #include "brindle/ZelFileSaver.h"
 #include "brindle/Zel_ChannelGroup.h"
 #include "combination/InterfaceCombinationImpl.h"
+#include "core/ExactDelete.h"
 #include "core/LoadBudget.h"
 #include "core/StreamLists.h"
 #include "interface/InterfaceImpl.h"
@@ -74,7 +75,7 @@ class NestingLevel {
 template <typename Contract, typename Entry>
 Contract* CreateAt(Zel_List* list, int position, const GUID& channelGuid,
                    InterfaceCreation* channel) {
-  auto entry = std::make_unique<Entry>();
+  ExactPtr<Entry> entry = MakeExact<Entry>();
   entry->Initialize();
   entry->SetInterfaceCreationGuid(channelGuid, channel);
   Contract* contract = entry.get();
@@ -95,6 +96,7 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
     return false;
   }
   LoadBudget::Scope load(&loader);
+  const LoadBudget::Outcome outcome;
   if (!Zel_Channel::LoadChannel(loader, group)) return false;
   // Loading stores every entry at its saved position: whatever the channel
   // held before would be overwritten without being destroyed.
@@ -104,7 +106,7 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   int interfaceCount = 0;
   ReadEntryCount(&loader, "ICIC", &interfaceCount);
   for (int i = 0; i < interfaceCount; ++i) {
-    if (LoadBudget::Exhausted()) return false;
+    if (LoadBudget::Stopped()) return false;
     if (loader.GetInfoIfTag(StreamTag("ICIT"))) {
       CreateAt<Interface, InterfaceImpl>(&interfaces_, i,
                                          interfaceCreationGuid_, this)
@@ -117,7 +119,7 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   int combinationCount = 0;
   ReadEntryCount(&loader, "ICCC", &combinationCount);
   for (int j = 0; j < combinationCount; ++j) {
-    if (LoadBudget::Exhausted()) return false;
+    if (LoadBudget::Stopped()) return false;
     if (loader.GetInfoIfTag(StreamTag("ICI2"))) {
       InterfaceCombination* combination =
           CreateAt<InterfaceCombination, InterfaceCombinationImpl>(
@@ -137,7 +139,7 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   // count stands.
   ReadEntryCount(&loader, "ICI2", &interfaceCount);
   for (int i = 0; i < interfaceCount; ++i) {
-    if (LoadBudget::Exhausted()) return false;
+    if (LoadBudget::Stopped()) return false;
     Interface* iface = GetInterface(i);
     if (loader.GetInfoIfTag(StreamTag("ICIT"))) {
       // A damaged stream may mark a position whose definition is missing.
@@ -155,7 +157,7 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
     }
   }
   for (int j = 0; j < combinationCount; ++j) {
-    if (LoadBudget::Exhausted()) return false;
+    if (LoadBudget::Stopped()) return false;
     if (loader.GetInfoIfTag(StreamTag("ICI2"))) {
       // A position whose definition is missing is passed over.
       InterfaceCombination* combination = GetInterfaceComb(j);
@@ -166,5 +168,5 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
       loader.GetInfoIfTag(StreamTag("ICN2"));
     }
   }
-  return !LoadBudget::Exhausted();
+  return !outcome.Failed();
 }

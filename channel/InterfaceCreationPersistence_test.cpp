@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "brindle/HostChannelTypes.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
 #include "brindle/Zel_ChannelGroup.h"
+#include "brindle/Zel_DataChannel.h"
+#include "interfacecreation/IItemChannel.h"
 #include "interfacecreation/Interface.h"
 #include "interfacecreation/InterfaceCombination.h"
 #include "interfacecreation/InterfaceCreation.h"
 #include "interfacecreation/InterfaceMember.h"
+#include "interfacecreation/ItemTypes.h"
+#include "interfacecreation/ModuleEntry.h"
+#include "testing/MemberValues.h"
 #include "testing/ModuleTest.h"
 #include "testing/StreamBuilder.h"
 
@@ -192,6 +200,37 @@ TEST_F(ChannelPersistenceTest, TrailingHolesAreNotRestored) {
   EXPECT_TRUE(loaded);
   EXPECT_EQ(copy->GetInterfaceCount(), 1);
   EXPECT_EQ(copy->GetInterfaceClassCount(), 1);
+}
+
+// A member list that ends in a hole loads back whole, and what follows it
+// in the stream (here a channel member's channel data) is read in step.
+TEST_F(ChannelPersistenceTest, MemberListEndingInAHoleKeepsWhatFollows) {
+  Interface* first = AddInterface();
+  first->AddNewMember(kValuePerInstance);
+  first->AddNewMember(kVectorPerInstance);
+  first->RemoveItem(1);
+  Interface* second = AddInterface();
+  SetDistinctValue(
+      second->AddNewMember(kItemChannelShared)->GetInternalInstance(), 4.0f);
+
+  bool loaded = false;
+  InterfaceCreation* copy = Load(Save(channel_), &loaded);
+  EXPECT_TRUE(loaded);
+  // (The source is still loaded: its GUIDs clash, nothing else is said.)
+  for (const std::string& text : Texts(engine()->errorMessage)) {
+    EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+  }
+  ASSERT_EQ(copy->GetInterfaceCount(), 2);
+  EXPECT_EQ(copy->GetInterface(0)->GetMemberCount(), 2);
+  EXPECT_EQ(copy->GetInterface(0)->GetMember(1), nullptr);
+  auto* channelMember = dynamic_cast<IItemChannel*>(
+      copy->GetInterface(1)->GetMember(0)->GetInternalInstance());
+  ASSERT_NE(channelMember, nullptr);
+  auto* data = dynamic_cast<Zel_DataChannel*>(channelMember->GetChannel());
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->GetNumberCount(), 2);
+  EXPECT_EQ(data->GetNumber(0), 4.0f);
+  EXPECT_EQ(data->GetNumber(1), -4.0f);
 }
 
 TEST_F(ChannelPersistenceTest, SavingClearsTheDirtyFlagLoadingKeepsIt) {
@@ -450,6 +489,117 @@ TEST_F(ChannelPersistenceTest, EveryTruncationLoadsAPrefixOrFails) {
     EXPECT_LE(copy->GetInterfaceClassCount(),
               channel_->GetInterfaceClassCount());
     group->RemoveChannel(0);
+  }
+}
+
+// A project nested `levels` deep as the module saves it: level n (from 1) is
+// an InterfaceCreation channel with one interface whose first member, a
+// shared channel member, holds level n + 1, and whose second holds a data
+// channel with the number n, stored after the level inside.
+class NestingTest : public ModuleTest {
+ protected:
+  static void BuildLevels(InterfaceCreation* channel, int level, int levels) {
+    channel->CreateNewInterface();
+    Interface* iface = channel->GetInterface(0);
+    auto* holder = static_cast<IItemChannel*>(
+        iface->AddNewMember(kItemChannelShared)->GetInternalInstance());
+    auto* numbers = static_cast<IItemChannel*>(
+        iface->AddNewMember(kItemChannelShared)->GetInternalInstance());
+    numbers->SetChannelType(kDataChannelTypeGuid, -1);
+    static_cast<Zel_DataChannel*>(numbers->GetChannel())
+        ->AddNumber(static_cast<float>(level));
+    if (level == levels) return;
+    holder->SetChannelType(kInterfaceCreationTypeGuid, -1);
+    BuildLevels(static_cast<InterfaceCreation*>(holder->GetChannel()),
+                level + 1, levels);
+  }
+
+  // The levels whose number loaded, from the outermost on, until the first
+  // level that did not load whole.
+  static std::vector<int> LoadedLevels(Zel_Channel* outer) {
+    std::vector<int> loaded;
+    auto* channel = dynamic_cast<InterfaceCreation*>(outer);
+    while (channel != nullptr && channel->GetInterface(0) != nullptr) {
+      Interface* iface = channel->GetInterface(0);
+      auto* numbers = dynamic_cast<IItemChannel*>(
+          iface->GetMember(1) != nullptr
+              ? iface->GetMember(1)->GetInternalInstance()
+              : nullptr);
+      auto* data = numbers != nullptr
+                       ? dynamic_cast<Zel_DataChannel*>(numbers->GetChannel())
+                       : nullptr;
+      if (data == nullptr || data->GetNumberCount() != 1) break;
+      loaded.push_back(static_cast<int>(data->GetNumber(0)));
+      auto* holder = dynamic_cast<IItemChannel*>(
+          iface->GetMember(0)->GetInternalInstance());
+      channel = dynamic_cast<InterfaceCreation*>(holder->GetChannel());
+    }
+    return loaded;
+  }
+
+  static std::vector<int> Levels(int first, int last) {
+    std::vector<int> levels;
+    for (int n = first; n <= last; ++n) levels.push_back(n);
+    return levels;
+  }
+};
+
+// At most InterfaceCreation::kMaxChannelNesting levels load. A deeper level
+// in the plain data of the level around it (a memory save, and every inner
+// level of a named file) cannot be passed over: the load says it failed,
+// keeping what came before. A named file's outermost level holds the rest
+// in a "SAPR" block, so what follows that block loads.
+TEST_F(NestingTest, SixtyFourLevelsLoadAndTheSixtyFifthFailsTheLoad) {
+  static_assert(InterfaceCreation::kMaxChannelNesting == 64,
+                "the pinned limit");
+  struct Case {
+    int levels;
+    bool named;
+    bool loads;
+    std::vector<int> loaded;
+  };
+  const Case cases[] = {
+      {64, true, true, Levels(1, 64)},
+      {64, false, true, Levels(1, 64)},
+      {65, true, false, {1}},
+      {65, false, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.levels) + (c.named ? " named" : " memory"));
+    EngineInterface::StartGlobalEngine();
+    globalEngine->pluginManager.RegisterType(*GetType(), &InitDLL);
+    Zel_ChannelGroup* group = AddGroup();
+    BuildLevels(AddChannel(group), 1, c.levels);
+    TempFile file;
+    Bytes saved;
+    if (c.named) {
+      ASSERT_TRUE(group->SaveToFile(file.path()));
+      ZelFileLoader read;
+      ASSERT_TRUE(read.LoadFile(file.path()));
+      saved.assign(read.GetTagData(),
+                   read.GetTagData() + read.GetBufferLength());
+    } else {
+      saved = SaveToBytes([&](ZelFileSaver* saver) { group->Save(*saver); });
+    }
+
+    EngineInterface::StartGlobalEngine();
+    globalEngine->pluginManager.RegisterType(*GetType(), &InitDLL);
+    Zel_ChannelGroup* loaded = AddGroup();
+    if (c.named) loaded->SetChannelGroupFileName(file.path());
+    BytesLoader loader(saved);
+    EXPECT_EQ(loaded->Load(*loader), c.loads);
+    EXPECT_EQ(LoadedLevels(loaded->GetChannel(0)), c.loaded);
+    const char* tooDeep =
+        "InterfaceCreation channels nested too deep: the innermost is not "
+        "loaded";
+    EXPECT_EQ(engine()->errorMessage.Contains(tooDeep), !c.loads);
+    if (c.loads) {
+      EXPECT_EQ(SaveToBytes([&](ZelFileSaver* saver) {
+                  saver->SetSaveingFileName(c.named ? file.path() : nullptr);
+                  loaded->Save(*saver);
+                }),
+                saved);
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 #include "interfacecreation/InterfaceCacheLink.h"
 #include "interfacecreation/InterfaceCombination.h"
 #include "interfacecreation/InterfaceMember.h"
+#include "interfacecreation/InterfaceMemberCacheManager.h"
+#include "interfacecreation/ItemTypes.h"
 #include "interfacecreation/MemberInstance.h"
 #include "testing/ModuleTest.h"
 
@@ -241,6 +243,52 @@ TEST_F(ClassInstancesTest, ChannelCreateInstance) {
   channel_->CreateInstance(0, &instance);
   EXPECT_EQ(combination_->GetInstanceCount(), 1);
   EXPECT_EQ(registry()->GetRegisteredClassInstanceCount(), 1);
+}
+
+// The instance AddInterface makes for an existing class instance carries
+// the class instance's number, as those CreateInstance makes do: the
+// member caches hold values under that number and forget a value that an
+// update or a removal destroys.
+TEST_F(ClassInstancesTest, InstancesAddedToClassInstancesCarryTheirNumber) {
+  TestClassInstance instance;
+  NewClassInstance(&instance);
+  const int instanceNr = instance.GetInstanceNr(-1);
+  Interface* added = AddInterface();
+  InterfaceMember* member = added->AddNewMember(kValuePerInstance);
+  InterfaceDef def = added->GetInterfaceDef();
+  ASSERT_TRUE(combination_->AddInterface(&def, -1));
+  int position = 0;
+  while (combination_->GetInterface(position) != added) ++position;
+  InterfaceMemberCacheManager* cache = member->GetMemberCacheManager();
+  ASSERT_NE(ValueOf(added, 0), nullptr);
+  ASSERT_EQ(cache->GetItem(kClassTypeValue, instanceNr), ValueOf(added, 0));
+
+  combination_->UpdateInstances(position, 0);
+  registry()->ResetCallCounts();
+  EXPECT_EQ(cache->GetItem(kClassTypeValue, instanceNr), ValueOf(added, 0));
+  EXPECT_EQ(registry()->GetCallCount(InterfaceRegistry::kNoteCacheMiss), 1);
+
+  combination_->RemoveInstance(0, false);
+  EXPECT_EQ(cache->GetItem(kClassTypeValue, instanceNr), nullptr);
+}
+
+// Lookups by unique id answer for the id an interface has now: one that
+// was registered anew after HasInterface noted its position is not found
+// under its old id.
+TEST_F(ClassInstancesTest, LookupsByIdFollowAnInterfaceRegisteredAnew) {
+  TestClassInstance instance;
+  NewClassInstance(&instance);
+  const int oldId = a_->GetUniqueId();
+  const int aNr = combination_->GetInterfaceInstanceNr(0, 0);
+  ASSERT_TRUE(combination_->HasInterface(oldId));
+  a_->Release();
+  a_->Initialize();
+  ASSERT_NE(a_->GetUniqueId(), oldId);
+
+  EXPECT_EQ(combination_->GetInterfaceInstanceNrById(oldId, 0), -1);
+  EXPECT_EQ(combination_->GetInstanceInterfaceMember(oldId, 0, 0), nullptr);
+  EXPECT_EQ(combination_->GetInterfaceInstanceNrById(a_->GetUniqueId(), 0),
+            aNr);
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ bool InterfaceCombinationImpl::LoadInterfaceComb(ZelFileLoader* loader,
                                                  Zel_ChannelGroup* group) {
   if (loader == nullptr) return false;
   LoadBudget::Scope load(loader);
+  const LoadBudget::Outcome outcome;
   // Without a stored GUID the fresh one of the constructor stays.
   GUID storedGuid = {};
   if (loader->ReadTaggedGuid(StreamTag("ICID"), &storedGuid)) {
@@ -93,7 +94,7 @@ bool InterfaceCombinationImpl::LoadInterfaceComb(ZelFileLoader* loader,
   int count = interfaces_.GetItemCount();
   ReadEntryCount(loader, "ICIC", &count);
   for (int p = 0; p < count; ++p) {
-    if (LoadBudget::Exhausted()) return false;
+    if (LoadBudget::Stopped()) return false;
     if (!loader->GetInfoIfTag(StreamTag("ICID"))) {
       // Nothing consumed: every further position would meet the same bytes.
       if (!loader->GetInfoIfTag(StreamTag("ICNI"))) break;
@@ -118,7 +119,7 @@ bool InterfaceCombinationImpl::LoadInterfaceComb(ZelFileLoader* loader,
     iface->LoadInstance(loader, GetInternalInstanceNr(p), group,
                         signature.get());
   }
-  return !LoadBudget::Exhausted();
+  return !outcome.Failed();
 }
 
 void InterfaceCombinationImpl::SaveInterfaceCombChannelData(
@@ -136,7 +137,7 @@ void InterfaceCombinationImpl::LoadInterfaceCombChannelData(
   int count = interfaces_.GetItemCount();
   ReadEntryCount(loader, "ICIC", &count);
   for (int p = 0; p < count; ++p) {
-    if (LoadBudget::Exhausted()) return;
+    if (LoadBudget::Stopped()) return;
     Interface* iface = GetInterface(p);
     if (iface == nullptr || !loader->GetInfoIfTag(StreamTag("ICID"))) {
       // Past the last position nothing but a marker can be read, so a
@@ -223,6 +224,7 @@ bool InterfaceCombinationImpl::LoadClassInstance(ZelFileLoader* loader,
                                                  bool withSignatures) {
   if (loader == nullptr || classInstance == nullptr) return false;
   LoadBudget::Scope load(loader);
+  const LoadBudget::Outcome outcome;
   if (classInstance->GetInstanceNr(-1) == -1) return false;
   if (loader->GetInfoIfTag(StreamTag("ICNS"))) return false;
   if (registry_ == nullptr) return false;
@@ -235,7 +237,7 @@ bool InterfaceCombinationImpl::LoadClassInstance(ZelFileLoader* loader,
   int count = interfaces_.GetItemCount();
   ReadEntryCount(loader, "ICIC", &count);
   for (int p = 0; p < count; ++p) {
-    if (LoadBudget::Exhausted()) return false;
+    if (LoadBudget::Stopped()) return false;
     if (!loader->GetInfoIfTag(StreamTag("ICTD"))) {
       // Nothing consumed: every further position would meet the same bytes.
       if (!loader->GetInfoIfTag(StreamTag("ICNF"))) break;
@@ -267,5 +269,5 @@ bool InterfaceCombinationImpl::LoadClassInstance(ZelFileLoader* loader,
       loader->GetInfoIfTag(StreamTag("ENDI"));
     }
   }
-  return !LoadBudget::Exhausted();
+  return !outcome.Failed();
 }

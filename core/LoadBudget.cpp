@@ -12,6 +12,9 @@ struct RunningLoad {
   uint64_t limit = 0;
   uint64_t charged = 0;
   bool exhausted = false;
+  bool outOfStep = false;
+  // Enclosed reads of stored data that were cut short.
+  uint64_t losses = 0;
   // The outermost loader's stream, and where the load ended in it.
   ZelFileLoader* loader = nullptr;
   const char* buffer = nullptr;
@@ -71,4 +74,31 @@ bool LoadBudget::Charge(uint64_t bytes) {
   return true;
 }
 
-bool LoadBudget::Exhausted() { return running.scopes > 0 && running.exhausted; }
+void LoadBudget::StopOutOfStep() {
+  if (running.scopes == 0 || running.outOfStep) return;
+  running.outOfStep = true;
+  if (globalEngine != nullptr) {
+    globalEngine->errorMessage(
+        "Load stopped: a channel held in a channel member did not load, and "
+        "its plain data has no length to pass it over by");
+  }
+}
+
+bool LoadBudget::Stopped() {
+  return running.scopes > 0 && (running.exhausted || running.outOfStep);
+}
+
+LoadBudget::Enclosed::Enclosed(bool storedData)
+    : storedData_(storedData), outOfStepBefore_(running.outOfStep) {}
+
+LoadBudget::Enclosed::~Enclosed() {
+  if (outOfStepBefore_ || !running.outOfStep) return;
+  running.outOfStep = false;
+  if (storedData_) ++running.losses;
+}
+
+LoadBudget::Outcome::Outcome() : lossesBefore_(running.losses) {}
+
+bool LoadBudget::Outcome::Failed() const {
+  return Stopped() || running.losses != lossesBefore_;
+}

@@ -16,6 +16,16 @@
 // - Nesting. InterfaceCreation channels held in channel members load inside
 //   each other (InterfaceCreation::LoadChannel counts the levels).
 //
+// A load also stops when its stream is out of step: a channel held in a
+// channel member did not load from its plain data (the form of a memory
+// save, which has no length of its own), so nothing tells where that data
+// ends. "Load stopped: a channel held in a channel member did not load, and
+// its plain data has no length to pass it over by" goes to the engine's
+// error messages, once. Data that does have a length, read with a loader of
+// its own (a "SAPR" block, a copy's bytes: an Enclosed read), ends such a
+// stop with it, since the stream around it is in step again: the load goes
+// on after it, and, when the data was stored data, answers as failed.
+//
 // A load is what runs from the outermost Scope to its end; every module
 // operation that reads outside data and may make copies opens a Scope, and
 // scopes opened inside it join it. Outside any load nothing is charged.
@@ -48,12 +58,44 @@ class LoadBudget {
     ZelFileLoader* loader_;
   };
 
+  // A read of data that has a length of its own, with a loader of its own:
+  // a stop for the stream being out of step that happens inside it ends
+  // with it. Stored data cut short so is lost, and the loaders around it
+  // answer as failed (Outcome); a copy's bytes (which stored values then
+  // replace) are not stored data.
+  class Enclosed {
+   public:
+    explicit Enclosed(bool storedData);
+    Enclosed(const Enclosed&) = delete;
+    Enclosed& operator=(const Enclosed&) = delete;
+    ~Enclosed();
+
+   private:
+    bool storedData_;
+    bool outOfStepBefore_;
+  };
+
+  // What a loader answers, from the running load: made when it starts (in
+  // its Scope), Failed when, by the time it ends, the load has stopped or
+  // has lost stored data in an Enclosed read.
+  class Outcome {
+   public:
+    Outcome();
+    [[nodiscard]] bool Failed() const;
+
+   private:
+    uint64_t lossesBefore_;
+  };
+
   // Charges bytes of copies to the running load. Answers false once the
   // load's budget is used up (the first time with the message); outside a
   // load it charges nothing and answers true.
   [[nodiscard]] static bool Charge(uint64_t bytes);
-  // True when the running load has used up its budget.
-  [[nodiscard]] static bool Exhausted();
+  // Stops the running load: its stream is out of step (see above).
+  static void StopOutOfStep();
+  // True when the running load stops: its budget is used up or its stream
+  // is out of step. Every reader stops at its next entry.
+  [[nodiscard]] static bool Stopped();
 };
 
 #endif  // INTERFACECREATION_CORE_LOADBUDGET_H_

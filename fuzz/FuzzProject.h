@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "brindle/ClassInstance.h"
+#include "testing/HeldClassInstance.h"
 
 class Interface;
 class InterfaceCombination;
@@ -27,16 +27,7 @@ namespace fuzz {
 // The first field of the project's first GUID (see GuidSequence).
 constexpr uint32_t kProjectGuids = 0x1C0A0000u;
 
-// A class instance as a holding module keeps it: the number the registry
-// gave it.
-class HeldClassInstance : public ClassInstance {
- public:
-  int GetInstanceNr(int) override { return instanceNr_; }
-  void SetInstanceNr(int instanceNr) { instanceNr_ = instanceNr; }
-
- private:
-  int instanceNr_ = -1;
-};
+using ::HeldClassInstance;
 
 struct Project {
   static constexpr int kCombinationCount = 2;

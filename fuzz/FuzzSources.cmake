@@ -1,6 +1,7 @@
 # brindle_fuzz_support(NAME)
 # The code the fuzz targets, their replay drivers and the seed writer share
-# (fuzz/FuzzSupport.cpp, fuzz/FuzzProject.cpp), as an object library: its
+# (fuzz/FuzzSupport.cpp, fuzz/FuzzProject.cpp, and testing/'s generated
+# projects for the round-trip target), as an object library: its
 # objects go into each program, since FuzzSupport.cpp defines the
 # program's CoCreateGuid.
 function(brindle_fuzz_support name)
@@ -10,6 +11,6 @@ function(brindle_fuzz_support name)
   add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/fuzz/FuzzSupport.cpp
                              ${PROJECT_SOURCE_DIR}/fuzz/FuzzProject.cpp)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC BrindleHostileFiles InterfaceCreation
-                        Brindle)
+  target_link_libraries(${name} PUBLIC BrindleHostileFiles BrindleProjectModel
+                        InterfaceCreation Brindle)
 endfunction()

@@ -16,6 +16,8 @@
 // project, with and without signatures, behind the byte that selects them.
 // Also small instances of the hostile structures of testing/HostileFiles.h.
 // stream_loader_fuzz: an operation program over a small stream.
+// project_round_trip_fuzz: the choices of a few seeds of the round-trip
+// test, as bytes.
 #include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +41,7 @@
 #include "interfacecreation/ItemTypes.h"
 #include "testing/HostileFiles.h"
 #include "testing/MemberValues.h"
+#include "testing/ProjectGenerator.h"
 
 namespace {
 
@@ -267,6 +270,23 @@ void WriteStreamLoaderSeed() {
   WriteSeed("stream_loader_fuzz", "every_operation", bytes);
 }
 
+// Inputs of the project round trip: the choices of a few fixed seeds of
+// its test (testing/ProjectGenerator.h), as bytes, enough for a project
+// of every part.
+void WriteProjectRoundTripSeeds() {
+  for (uint64_t seed : {1, 2, 3, 5, 8, 13}) {
+    SeededChoices choices(seed);
+    Bytes bytes;
+    for (int i = 0; i < 1024; ++i) {
+      const uint32_t bits = choices.Bits();
+      for (int k = 0; k < 4; ++k) {
+        bytes.push_back(static_cast<char>(bits >> (8 * k)));
+      }
+    }
+    WriteSeed("project_round_trip_fuzz", "seed_" + std::to_string(seed), bytes);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -282,5 +302,6 @@ int main(int argc, char** argv) {
   WriteProjectSeeds();
   WriteHostileSeeds();
   WriteStreamLoaderSeed();
+  WriteProjectRoundTripSeeds();
   return 0;
 }

@@ -1,10 +1,18 @@
 #include "brindle/InterfaceRegistry.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "interfacecreation/Interface.h"
 #include "interfacecreation/InterfaceCombination.h"
+
+namespace {
+
+// What an entry holds before its number is given.
+constexpr ClassInstanceEntry kNoEntry = {-1, -1, nullptr, false};
+
+}  // namespace
 
 InterfaceRegistry::InterfaceRegistry() = default;
 
@@ -115,12 +123,18 @@ int InterfaceRegistry::RegisterClassInstance(int combinationId,
   Count(kRegisterClassInstance);
   const size_t slot = classInstanceCount_ & (kEntriesPerBlock - 1);
   if (slot == 0) {
+    // A block is made ahead of the numbers it will hold: each entry starts
+    // as no registration, whatever the memory held before.
     entryBlocks_.reserve(entryBlocks_.size() + 1);
-    entryBlocks_.emplace_back(new ClassInstanceEntry[kEntriesPerBlock]);
+    std::unique_ptr<ClassInstanceEntry[]> block(
+        new ClassInstanceEntry[kEntriesPerBlock]);
+    std::fill_n(block.get(), kEntriesPerBlock, kNoEntry);
+    entryBlocks_.push_back(std::move(block));
   }
   const int number = static_cast<int>(classInstanceCount_);
-  entryBlocks_.back()[slot] =
-      ClassInstanceEntry{combinationId, instanceIndex, classInstance, true};
+  ClassInstanceEntry& entry = entryBlocks_.back()[slot];
+  assert(!entry.registered);
+  entry = ClassInstanceEntry{combinationId, instanceIndex, classInstance, true};
   ++classInstanceCount_;
   ++registeredClassInstances_;
   return number;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/AllocationCounter.h"
 #include "testing/HostTest.h"
 
 namespace {
@@ -104,6 +105,29 @@ TEST_F(RegistryTest, ClassInstanceEntries) {
   for (int number : {-1, 1003}) {
     EXPECT_EQ(reg.GetClassInstanceEntry(number), nullptr) << number;
   }
+}
+
+// An entry block is made ahead of the numbers it will hold: what its memory
+// held before is never taken for a registration. Fresh memory here holds
+// ones, as a flag that says "registered" would.
+TEST_F(RegistryTest, NumbersNotYetGivenHaveNoEntry) {
+  InterfaceRegistry reg;
+  AllocationCounter::FillFreshMemory(0x01);
+  EXPECT_EQ(reg.RegisterClassInstance(4, 0, nullptr), 0);
+  EXPECT_EQ(reg.RegisterClassInstance(4, 1, nullptr), 1);
+  AllocationCounter::FillFreshMemory(0);
+  for (int number : {2, 3, 1023, 1024}) {
+    EXPECT_EQ(reg.GetClassInstanceEntry(number), nullptr) << number;
+    reg.UnregisterClassInstance(number, false);
+  }
+  EXPECT_EQ(reg.GetRegisteredClassInstanceCount(), 2);
+  ClassInstanceEntry* second = reg.GetClassInstanceEntry(1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->combinationId, 4);
+  EXPECT_EQ(second->instanceIndex, 1);
+  EXPECT_EQ(reg.RegisterClassInstance(5, 2, nullptr), 2);
+  ASSERT_NE(reg.GetClassInstanceEntry(2), nullptr);
+  EXPECT_EQ(reg.GetClassInstanceEntry(2)->combinationId, 5);
 }
 
 // Each operation counts only the calls made to it: the lookup inside

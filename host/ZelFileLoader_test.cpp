@@ -32,40 +32,59 @@ Bytes ClaimedBlock(uint64_t size, size_t present) {
       .bytes();
 }
 
-TEST(ZelFileLoader, FailedTagTestLeavesThePosition) {
+// Every read that takes a tag has two spellings: the tag as text, and as a
+// StreamTag, the 4-byte word form read inline. The tests of tags run
+// through both.
+struct TextTags {
+  static const char* Of(const char* tag) { return tag; }
+};
+struct WordTags {
+  static StreamTag Of(const char* tag) {
+    StreamTag word("");
+    for (int i = 0; i < 4 && tag[i] != '\0'; ++i) word.bytes[i] = tag[i];
+    return word;
+  }
+};
+
+template <typename Tags>
+class ZelFileLoaderTags : public ::testing::Test {};
+using TagSpellings = ::testing::Types<TextTags, WordTags>;
+TYPED_TEST_SUITE(ZelFileLoaderTags, TagSpellings);
+
+TYPED_TEST(ZelFileLoaderTags, FailedTagTestLeavesThePosition) {
   BytesLoader loader(StreamBuilder().Tag("IIEM").Int32("IINR", 9).bytes());
-  EXPECT_FALSE(loader->GetInfoIfTag("IINR"));
+  EXPECT_FALSE(loader->GetInfoIfTag(TypeParam::Of("IINR")));
   EXPECT_EQ(loader->GetBufferPosition(), 0u);
-  EXPECT_TRUE(loader->GetInfoIfTag("IIEM"));
-  EXPECT_FALSE(loader->GetInfoIfTag("IIEM"));
+  EXPECT_TRUE(loader->GetInfoIfTag(TypeParam::Of("IIEM")));
+  EXPECT_FALSE(loader->GetInfoIfTag(TypeParam::Of("IIEM")));
   int32_t value = 0;
-  EXPECT_TRUE(loader->ReadTaggedInt32("IINR", &value));
+  EXPECT_TRUE(loader->ReadTaggedInt32(TypeParam::Of("IINR"), &value));
   EXPECT_EQ(value, 9);
   EXPECT_EQ(loader.remaining(), 0u);
-  EXPECT_FALSE(loader->GetInfoIfTag("IIEM"));
+  EXPECT_FALSE(loader->GetInfoIfTag(TypeParam::Of("IIEM")));
 }
 
-TEST(ZelFileLoader, ShortTagMatchesItsZeroPaddedForm) {
+TYPED_TEST(ZelFileLoaderTags, ShortTagMatchesItsZeroPaddedForm) {
   BytesLoader loader(StreamBuilder().Raw("AB\0\0", 4).bytes());
-  EXPECT_FALSE(loader->GetInfoIfTag("ABCD"));
-  EXPECT_TRUE(loader->GetInfoIfTag("AB"));
+  EXPECT_FALSE(loader->GetInfoIfTag(TypeParam::Of("ABCD")));
+  EXPECT_TRUE(loader->GetInfoIfTag(TypeParam::Of("AB")));
 }
 
-TEST(ZelFileLoader, TwoBlocksAfterOneTagTakeTwoReads) {
+TYPED_TEST(ZelFileLoaderTags, TwoBlocksAfterOneTagTakeTwoReads) {
   BytesLoader loader(StreamBuilder()
                          .Tag("SAPR")
                          .Int32Block(3)
                          .Block("abc", 3)
                          .Tag("IIEM")
                          .bytes());
-  ASSERT_TRUE(loader->GetInfoIfTag("SAPR"));
+  ASSERT_TRUE(loader->GetInfoIfTag(TypeParam::Of("SAPR")));
   int32_t count = 0;
   EXPECT_EQ(loader->CopyTagDataToPointer(&count, sizeof(count)), 4);
   EXPECT_EQ(count, 3);
   char text[3] = {};
   EXPECT_EQ(loader->CopyTagDataToPointer(text, sizeof(text)), 3);
   EXPECT_EQ(std::string(text, 3), "abc");
-  EXPECT_TRUE(loader->GetInfoIfTag("IIEM"));
+  EXPECT_TRUE(loader->GetInfoIfTag(TypeParam::Of("IIEM")));
 }
 
 TEST(ZelFileLoader, CopiesAtMostTheRoomAndConsumesTheWholeBlock) {
@@ -111,12 +130,12 @@ TEST(ZelFileLoader, OneArgumentFormTakesTheRoomOfTheDestination) {
   EXPECT_TRUE(loader->GetInfoIfTag("IIEM"));
 }
 
-TEST(ZelFileLoader, EveryTruncationOfATaggedBlockFailsAtTheEnd) {
+TYPED_TEST(ZelFileLoaderTags, EveryTruncationOfATaggedBlockFailsAtTheEnd) {
   Bytes whole = StreamBuilder().Int32("IINR", 77).bytes();
   for (size_t cut = 0; cut < whole.size(); ++cut) {
     BytesLoader loader(Bytes(whole.begin(), whole.begin() + cut));
     int32_t value = -1;
-    EXPECT_FALSE(loader->ReadTaggedInt32("IINR", &value)) << cut;
+    EXPECT_FALSE(loader->ReadTaggedInt32(TypeParam::Of("IINR"), &value)) << cut;
     EXPECT_EQ(value, -1) << cut;
     // A cut tag is not consumed; a cut block takes the rest of the stream.
     EXPECT_EQ(loader->GetBufferPosition(), cut < 4 ? 0u : cut) << cut;
@@ -147,7 +166,7 @@ TEST(ZelFileLoader, ASizeBeyondTheDataConsumesToTheEnd) {
 
 // Every typed read copies min(block size, field size) bytes and consumes
 // the whole block; the rest of the field keeps what it held.
-TEST(ZelFileLoader, TypedReadsCopyAsFarAsTheBlockGoesAndConsumeIt) {
+TYPED_TEST(ZelFileLoaderTags, TypedReadsCopyAsFarAsTheBlockGoesAndConsumeIt) {
   struct Kind {
     const char* name;
     size_t fieldSize;
@@ -166,15 +185,17 @@ TEST(ZelFileLoader, TypedReadsCopyAsFarAsTheBlockGoesAndConsumeIt) {
        [](ZelFileLoader* l, unsigned char* f) { return l->ReadBlock(f, 12); }},
       {"ReadTaggedInt32", 4,
        [](ZelFileLoader* l, unsigned char* f) {
-         return l->ReadTaggedInt32("IINR", reinterpret_cast<int32_t*>(f));
+         return l->ReadTaggedInt32(TypeParam::Of("IINR"),
+                                   reinterpret_cast<int32_t*>(f));
        }},
       {"ReadTaggedGuid", 16,
        [](ZelFileLoader* l, unsigned char* f) {
-         return l->ReadTaggedGuid("IINR", reinterpret_cast<GUID*>(f));
+         return l->ReadTaggedGuid(TypeParam::Of("IINR"),
+                                  reinterpret_cast<GUID*>(f));
        }},
       {"ReadTaggedBlock", 12,
        [](ZelFileLoader* l, unsigned char* f) {
-         return l->ReadTaggedBlock("IINR", f, 12);
+         return l->ReadTaggedBlock(TypeParam::Of("IINR"), f, 12);
        }},
   };
   constexpr unsigned char kHeld = 0x5C;
@@ -195,7 +216,7 @@ TEST(ZelFileLoader, TypedReadsCopyAsFarAsTheBlockGoesAndConsumeIt) {
             i < size ? static_cast<unsigned char>(0xA0 + i) : kHeld;
         EXPECT_EQ(field[i], expected) << "byte " << i;
       }
-      EXPECT_TRUE(loader->GetInfoIfTag("IIEM"));
+      EXPECT_TRUE(loader->GetInfoIfTag(TypeParam::Of("IIEM")));
       EXPECT_EQ(loader.remaining(), 0u);
     }
   }
@@ -204,31 +225,44 @@ TEST(ZelFileLoader, TypedReadsCopyAsFarAsTheBlockGoesAndConsumeIt) {
 // A bool and a text field follow the same rule, each with its own meaning
 // of a byte: a bool is its first byte, nonzero or not; a text always ends
 // inside its field.
-TEST(ZelFileLoader, BoolsAndTextsAreReadAsFarAsTheBlockGoes) {
-  for (bool held : {false, true}) {
-    for (size_t size = 0; size <= 2; ++size) {
-      SCOPED_TRACE(std::to_string(held) + ", " + std::to_string(size));
-      BytesLoader loader(
-          StreamBuilder().Block(Bytes(size, held ? 0 : 1)).Tag("IIEM").bytes());
-      bool flag = held;
-      EXPECT_TRUE(loader->ReadBool(&flag));
-      EXPECT_EQ(flag, size == 0 ? held : !held);
-      EXPECT_TRUE(loader->GetInfoIfTag("IIEM"));
+TYPED_TEST(ZelFileLoaderTags, BoolsAndTextsAreReadAsFarAsTheBlockGoes) {
+  for (bool tagged : {false, true}) {
+    for (bool held : {false, true}) {
+      for (size_t size = 0; size <= 2; ++size) {
+        SCOPED_TRACE(std::to_string(tagged) + ", " + std::to_string(held) +
+                     ", " + std::to_string(size));
+        StreamBuilder stream;
+        if (tagged) stream.Tag("IIFL");
+        BytesLoader loader(
+            stream.Block(Bytes(size, held ? 0 : 1)).Tag("IIEM").bytes());
+        bool flag = held;
+        EXPECT_TRUE(tagged
+                        ? loader->ReadTaggedBool(TypeParam::Of("IIFL"), &flag)
+                        : loader->ReadBool(&flag));
+        EXPECT_EQ(flag, size == 0 ? held : !held);
+        EXPECT_TRUE(loader->GetInfoIfTag(TypeParam::Of("IIEM")));
+      }
     }
   }
   constexpr size_t kField = 5;
-  for (size_t size = 0; size <= kField + 1; ++size) {
-    SCOPED_TRACE("text of " + std::to_string(size));
-    BytesLoader loader(
-        StreamBuilder().Block(Bytes(size, 'a')).Tag("IIEM").bytes());
-    char field[kField];
-    std::memset(field, 'Q', sizeof(field));
-    EXPECT_TRUE(loader->ReadText(field, sizeof(field)));
-    std::string expected(std::min(size, kField), 'a');
-    expected += std::string(kField - expected.size(), 'Q');
-    expected.back() = '\0';
-    EXPECT_EQ(std::string(field, kField), expected);
-    EXPECT_TRUE(loader->GetInfoIfTag("IIEM"));
+  for (bool tagged : {false, true}) {
+    for (size_t size = 0; size <= kField + 1; ++size) {
+      SCOPED_TRACE(std::to_string(tagged) + ", text of " +
+                   std::to_string(size));
+      StreamBuilder stream;
+      if (tagged) stream.Tag("IINA");
+      BytesLoader loader(stream.Block(Bytes(size, 'a')).Tag("IIEM").bytes());
+      char field[kField];
+      std::memset(field, 'Q', sizeof(field));
+      EXPECT_TRUE(tagged ? loader->ReadTaggedText(TypeParam::Of("IINA"), field,
+                                                  sizeof(field))
+                         : loader->ReadText(field, sizeof(field)));
+      std::string expected(std::min(size, kField), 'a');
+      expected += std::string(kField - expected.size(), 'Q');
+      expected.back() = '\0';
+      EXPECT_EQ(std::string(field, kField), expected);
+      EXPECT_TRUE(loader->GetInfoIfTag(TypeParam::Of("IIEM")));
+    }
   }
 }
 
@@ -241,7 +275,7 @@ TEST(ZelFileLoader, ABoolIsAnyNonzeroByte) {
   }
 }
 
-TEST(ZelFileLoader, TextAlwaysEndsInsideItsField) {
+TYPED_TEST(ZelFileLoaderTags, TextAlwaysEndsInsideItsField) {
   struct Case {
     Bytes block;
     const char* expected;
@@ -257,9 +291,10 @@ TEST(ZelFileLoader, TextAlwaysEndsInsideItsField) {
         StreamBuilder().Tag("IINA").Block(c.block).Tag("IIEM").bytes());
     char field[5];
     std::memset(field, 'Q', sizeof(field));
-    EXPECT_TRUE(loader->ReadTaggedText("IINA", field, sizeof(field)));
+    EXPECT_TRUE(
+        loader->ReadTaggedText(TypeParam::Of("IINA"), field, sizeof(field)));
     EXPECT_STREQ(field, c.expected);
-    EXPECT_TRUE(loader->GetInfoIfTag("IIEM"));
+    EXPECT_TRUE(loader->GetInfoIfTag(TypeParam::Of("IIEM")));
   }
   BytesLoader cut(ClaimedBlock(10, 3));
   char field[5] = "keep";
@@ -267,7 +302,7 @@ TEST(ZelFileLoader, TextAlwaysEndsInsideItsField) {
   EXPECT_STREQ(field, "keep");
 }
 
-TEST(ZelFileLoader, TaggedReadsConsumeNothingWithoutTheirTag) {
+TYPED_TEST(ZelFileLoaderTags, TaggedReadsConsumeNothingWithoutTheirTag) {
   Bytes stream = StreamBuilder().Int32("IINR", 4).bytes();
   BytesLoader loader(stream);
   int32_t value = 0;
@@ -275,22 +310,24 @@ TEST(ZelFileLoader, TaggedReadsConsumeNothingWithoutTheirTag) {
   bool flag = false;
   char text[8] = {};
   char block[4] = {};
-  EXPECT_FALSE(loader->ReadTaggedInt32("IIXX", &value));
-  EXPECT_FALSE(loader->ReadTaggedGuid("IIXX", &guid));
-  EXPECT_FALSE(loader->ReadTaggedBool("IIXX", &flag));
-  EXPECT_FALSE(loader->ReadTaggedText("IIXX", text, sizeof(text)));
-  EXPECT_FALSE(loader->ReadTaggedBlock("IIXX", block, sizeof(block)));
+  EXPECT_FALSE(loader->ReadTaggedInt32(TypeParam::Of("IIXX"), &value));
+  EXPECT_FALSE(loader->ReadTaggedGuid(TypeParam::Of("IIXX"), &guid));
+  EXPECT_FALSE(loader->ReadTaggedBool(TypeParam::Of("IIXX"), &flag));
+  EXPECT_FALSE(
+      loader->ReadTaggedText(TypeParam::Of("IIXX"), text, sizeof(text)));
+  EXPECT_FALSE(
+      loader->ReadTaggedBlock(TypeParam::Of("IIXX"), block, sizeof(block)));
   EXPECT_EQ(loader->GetBufferPosition(), 0u);
 
   // With the tag there, tag and block are consumed, and a shorter block
   // changes only the bytes it holds.
-  EXPECT_TRUE(loader->ReadTaggedGuid("IINR", &guid));
+  EXPECT_TRUE(loader->ReadTaggedGuid(TypeParam::Of("IINR"), &guid));
   EXPECT_EQ(guid.Data1, 4u);
   EXPECT_EQ(guid.Data2, kGuid.Data2);
   EXPECT_EQ(loader.remaining(), 0u);
 }
 
-TEST(ZelFileLoader, TellsATaggedBlockOfOneSizeWithoutConsuming) {
+TYPED_TEST(ZelFileLoaderTags, TellsATaggedBlockOfOneSizeWithoutConsuming) {
   const char twelve[12] = {};
   struct Case {
     const char* name;
@@ -311,12 +348,13 @@ TEST(ZelFileLoader, TellsATaggedBlockOfOneSizeWithoutConsuming) {
   };
   for (const Case& c : cases) {
     BytesLoader loader(c.bytes);
-    EXPECT_EQ(loader->IsTaggedBlockNext("IIVE", 12), c.expected) << c.name;
+    EXPECT_EQ(loader->IsTaggedBlockNext(TypeParam::Of("IIVE"), 12), c.expected)
+        << c.name;
     EXPECT_EQ(loader->GetBufferPosition(), 0u) << c.name;
   }
 }
 
-TEST(ZelFileLoader, ListCountsAreBoundedByTheRemainingBytes) {
+TYPED_TEST(ZelFileLoaderTags, ListCountsAreBoundedByTheRemainingBytes) {
   using CountRead = ZelFileLoader::CountRead;
   struct Case {
     int32_t stored;
@@ -334,14 +372,16 @@ TEST(ZelFileLoader, ListCountsAreBoundedByTheRemainingBytes) {
     BytesLoader loader(
         StreamBuilder().Int32("INIC", c.stored).Raw(entries).bytes());
     int32_t count = 77;
-    EXPECT_EQ(loader->ReadTaggedCount("INIC", &count), c.expectedRead)
+    EXPECT_EQ(loader->ReadTaggedCount(TypeParam::Of("INIC"), &count),
+              c.expectedRead)
         << c.stored;
     EXPECT_EQ(count, c.expectedCount) << c.stored;
   }
 
   BytesLoader absent(StreamBuilder().Tag("INNO").bytes());
   int32_t count = 77;
-  EXPECT_EQ(absent->ReadTaggedCount("INIC", &count), CountRead::kAbsent);
+  EXPECT_EQ(absent->ReadTaggedCount(TypeParam::Of("INIC"), &count),
+            CountRead::kAbsent);
   EXPECT_EQ(count, 77);
   EXPECT_EQ(absent->GetBufferPosition(), 0u);
 }

@@ -195,7 +195,13 @@ bool MoveOverTarget(const std::string& from, const std::string& to) {
 
 #endif
 
+ZelFileSaver::DiskSync diskSync = SyncToDisk;
+
 }  // namespace
+
+void ZelFileSaver::SetDiskSync(DiskSync sync) {
+  diskSync = sync != nullptr ? sync : SyncToDisk;
+}
 
 ZelFileSaver::ZelFileSaver() = default;
 
@@ -283,7 +289,7 @@ bool ZelFileSaver::CloseFile() {
   if (file_ == nullptr) return false;
   bool ok = !error_;
   if (std::fflush(file_) != 0) ok = false;
-  if (ok && !SyncToDisk(file_)) ok = false;
+  if (ok && !diskSync(file_)) ok = false;
   if (std::fclose(file_) != 0) ok = false;
   file_ = nullptr;
   if (ok && !MoveOverTarget(tempPath_, commitPath_)) ok = false;

@@ -285,6 +285,50 @@ TEST(ZelFileSaverFile, ReplacesTheTargetOnlyWhenClosed) {
 #endif
 }
 
+// The file reaches the disk before its name does: CloseFile syncs it while
+// the target still holds its previous bytes, and a sync the disk refuses
+// commits nothing.
+struct SyncSeen {
+  static std::string target;
+  static int calls;
+  static Bytes targetAtSync;
+  static bool answer;
+  static bool Sync(std::FILE*) {
+    ++calls;
+    targetAtSync = ReadFile(target);
+    return answer;
+  }
+};
+std::string SyncSeen::target;
+int SyncSeen::calls = 0;
+Bytes SyncSeen::targetAtSync;
+bool SyncSeen::answer = true;
+
+TEST(ZelFileSaverFile, SyncsBeforeTheRenameAndAFailedSyncCommitsNothing) {
+  for (bool syncSucceeds : {true, false}) {
+    SCOPED_TRACE(syncSucceeds);
+    TempFolder folder;
+    ASSERT_TRUE(folder.made());
+    SyncSeen::target = folder.Path("group.bin");
+    SyncSeen::calls = 0;
+    SyncSeen::answer = syncSucceeds;
+    WriteFile(SyncSeen::target, kPrevious);
+    ZelFileSaver::SetDiskSync(&SyncSeen::Sync);
+
+    ZelFileSaver saver;
+    ASSERT_TRUE(saver.OpenFile(SyncSeen::target.c_str()));
+    SaveSample(&saver);
+    EXPECT_EQ(saver.CloseFile(), syncSucceeds);
+    ZelFileSaver::SetDiskSync(nullptr);
+    EXPECT_EQ(SyncSeen::calls, 1);
+    EXPECT_EQ(SyncSeen::targetAtSync, kPrevious);
+    EXPECT_EQ(ReadFile(SyncSeen::target),
+              syncSucceeds ? SampleBytes() : kPrevious);
+    EXPECT_EQ(saver.HasError(), !syncSucceeds);
+    EXPECT_EQ(folder.Names(), Names{"group.bin"});
+  }
+}
+
 TEST(ZelFileSaverFile, AFailedRenameAnswersFalse) {
   TempFolder folder;
   ASSERT_TRUE(folder.made());

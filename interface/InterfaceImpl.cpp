@@ -2,6 +2,7 @@
 
 #include "brindle/InterfaceRegistry.h"
 #include "core/CombinationDirectory.h"
+#include "core/ExactDelete.h"
 #include "core/InterfaceIdChanges.h"
 #include "core/ModuleServices.h"
 #include "core/NameField.h"
@@ -56,7 +57,7 @@ void InterfaceImpl::Release() {
   uniqueId_ = -1;
   if (registry_ != nullptr) registry_->UnregisterInterface(this);
   for (int i = 0; i < members_.GetItemCount(); ++i) {
-    delete static_cast<InterfaceMember*>(members_.GetItem(i));
+    DeleteExact(static_cast<InterfaceMember*>(members_.GetItem(i)));
   }
   members_.ReleaseItems();
   NoteMemberChange();

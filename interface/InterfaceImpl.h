@@ -2,7 +2,9 @@
 // contract (include/interfacecreation/Interface.h, which documents every
 // operation). Made and destroyed only by the owning InterfaceCreation
 // channel, through this type; its destructor takes the interface out of
-// every combination that holds it.
+// every combination that holds it. Its operations call one another through
+// their slots, so that a class derived from it sees those calls; the
+// destructor calls Release directly.
 #ifndef INTERFACECREATION_INTERFACE_INTERFACEIMPL_H_
 #define INTERFACECREATION_INTERFACE_INTERFACEIMPL_H_
 
@@ -20,7 +22,7 @@ class InstanceSharing;
 class InterfaceMemberCacheManager;
 class MemberInstance;
 
-class INTERFACECREATION_API InterfaceImpl final : public Interface {
+class INTERFACECREATION_API InterfaceImpl : public Interface {
  public:
   InterfaceImpl();
   InterfaceImpl(const InterfaceImpl&) = delete;

@@ -7,6 +7,7 @@
 #include "brindle/ChannelType.h"
 #include "brindle/EngineInterface.h"
 #include "brindle/Zel_Channel.h"
+#include "core/ExactDelete.h"
 #include "core/LoadBudget.h"
 #include "core/Prefetch.h"
 #include "interface/InstanceSharing.h"
@@ -23,9 +24,10 @@
 namespace {
 
 // A copy of the object for a record, or null: without an object, or when
-// the running load has used up what it may copy.
+// the running load has stopped (it has used up what it may copy, or its
+// stream is out of step).
 MemberInstance* CloneOrNull(MemberInstance* source) {
-  if (source == nullptr || LoadBudget::Exhausted()) return nullptr;
+  if (source == nullptr || LoadBudget::Stopped()) return nullptr;
   return source->Clone();
 }
 
@@ -96,7 +98,7 @@ void InterfaceImpl::DestroyOwnedObject(InstanceInfo* info, int memberNr) {
 }
 
 InterfaceMember* InterfaceImpl::AddNewMember(int itemType) {
-  auto member = std::make_unique<InterfaceMember>();
+  ExactPtr<InterfaceMember> member = MakeExact<InterfaceMember>();
   member->SetInterfacePointer(this);
   if (const ItemTypeInfo* info = FindItemType(itemType)) {
     member->SetEnvType(info->envType);
@@ -319,7 +321,7 @@ void InterfaceImpl::RemoveItem(int memberNr) {
         link->SetCacheManager(nullptr);
       }
     }
-    delete member;
+    DeleteExact(member);
   }
   if (memberNr < 0 || memberNr >= GetMemberCount()) return;
   members_.SetItem(nullptr, memberNr);

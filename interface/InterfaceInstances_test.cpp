@@ -7,6 +7,7 @@
 
 #include "brindle/HostChannelTypes.h"
 #include "brindle/Zel_Channel.h"
+#include "interface/InterfaceImpl.h"
 #include "interfacecreation/IItemChannel.h"
 #include "interfacecreation/IItemText.h"
 #include "interfacecreation/IItemValue.h"
@@ -361,6 +362,66 @@ TEST_F(InterfaceInstancesTest, CacheLinkHoldsOnePlaceAtATime) {
   other->ReleaseCacheLink(&link);
   EXPECT_EQ(link.GetCacheManager(), nullptr);
   EXPECT_EQ(link.GetMemberIndex(), 1);
+}
+
+// The interface's operations reach one another through their slots: a class
+// derived from the interface that replaces the operations called sees
+// every call, in order.
+class RecordingInterface : public InterfaceImpl {
+ public:
+  void AddItemInstanceToInstanceInfo(InstanceInfo* info,
+                                     int memberNr) override {
+    calls.push_back("add " + std::to_string(memberNr));
+    InterfaceImpl::AddItemInstanceToInstanceInfo(info, memberNr);
+  }
+  void ReleaseMemberInstanceInfo(InstanceInfo* info, int memberNr) override {
+    calls.push_back("release " + std::to_string(memberNr));
+    InterfaceImpl::ReleaseMemberInstanceInfo(info, memberNr);
+  }
+  void UpdateInstance(int interfaceInstanceNr, int memberNr) override {
+    calls.push_back("update " + std::to_string(interfaceInstanceNr));
+    InterfaceImpl::UpdateInstance(interfaceInstanceNr, memberNr);
+  }
+
+  std::vector<std::string> calls;
+};
+
+TEST_F(InterfaceInstancesTest, OperationsCallOneAnotherThroughTheirSlots) {
+  RecordingInterface iface;
+  iface.Initialize();
+  iface.SetInterfaceCreationGuid(channel_->GetInterfaceCreationGuid(),
+                                 channel_);
+  iface.AddNewMember(kItemValuePerInstance);
+  iface.AddNewMember(kItemValueShared);
+  using Calls = std::vector<std::string>;
+  struct Case {
+    const char* operation;
+    std::function<void()> run;
+    Calls expected;
+  };
+  const Case cases[] = {
+      {"GetNewInstance", [&] { iface.GetNewInstance(kTemplate, -1, -1); },
+       Calls{"add 0", "add 1"}},
+      {"UpdateInstance", [&] { iface.UpdateInstance(0, 1); },
+       Calls{"update 0", "release 1", "add 1"}},
+      {"UpdateInstances",
+       [&] {
+         iface.GetNewInstance(kTemplate, -1, -1);
+         iface.calls.clear();
+         iface.UpdateInstances(0, kTemplate);
+       },
+       Calls{"update 0", "release 0", "add 0", "update 1", "release 0",
+             "add 0"}},
+      {"RemoveItem", [&] { iface.RemoveItem(1); },
+       Calls{"release 1", "release 1"}},
+      {"RemoveInstance", [&] { iface.RemoveInstance(1); },
+       Calls{"release 0", "release 1"}},
+  };
+  for (const Case& c : cases) {
+    iface.calls.clear();
+    c.run();
+    EXPECT_EQ(iface.calls, c.expected) << c.operation;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "interface/InterfaceImpl.h"
 #include "interfacecreation/IItemChannel.h"
@@ -15,6 +16,7 @@
 #include "interfacecreation/InterfaceMemberCacheManager.h"
 #include "interfacecreation/ItemTypes.h"
 #include "testing/ModuleTest.h"
+#include "testing/StreamBuilder.h"
 
 namespace {
 
@@ -120,6 +122,37 @@ TEST_F(InterfaceMemberTest, SetClassTypeWithoutAGroupReportsAndMakesNothing) {
               std::vector<std::string>{kNoGroupMessage});
   }
   delete channelOutsideGroups;
+}
+
+// A member makes its value objects through its factory's slot: a class
+// derived from the member that replaces the factory makes them instead,
+// for a new class type and for a loaded signature alike.
+class MatrixOnlyMember : public InterfaceMember {
+ public:
+  MemberInstance* CreateInstanceFromClassType(int classType,
+                                              Zel_ChannelGroup*) override {
+    asked.push_back(classType);
+    return new IItemMatrix();
+  }
+  std::vector<int> asked;
+};
+
+TEST_F(InterfaceMemberTest, ValueObjectsComeFromTheFactorysSlot) {
+  Interface* iface = AddInterface();
+  MatrixOnlyMember retyped;
+  retyped.SetInterfacePointer(iface);
+  retyped.SetClassType(kClassTypeValue);
+  EXPECT_NE(dynamic_cast<IItemMatrix*>(retyped.GetInternalInstance()), nullptr);
+
+  InterfaceMember* stored = iface->AddNewMember(kItemVectorShared);
+  const Bytes signature =
+      SaveToBytes([&](ZelFileSaver* saver) { stored->SaveItemSig(saver); });
+  MatrixOnlyMember loaded;
+  BytesLoader loader(signature);
+  loaded.LoadItemSig(loader.get(), group_);
+  EXPECT_NE(dynamic_cast<IItemMatrix*>(loaded.GetInternalInstance()), nullptr);
+  EXPECT_EQ(retyped.asked, std::vector<int>{kClassTypeValue});
+  EXPECT_EQ(loaded.asked, std::vector<int>{kClassTypeVector});
 }
 
 }  // namespace

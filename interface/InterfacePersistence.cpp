@@ -9,6 +9,7 @@
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
 #include "core/CombinationDirectory.h"
+#include "core/ExactDelete.h"
 #include "core/Prefetch.h"
 #include "core/SignatureList.h"
 #include "core/StreamLists.h"
@@ -158,7 +159,7 @@ void InterfaceImpl::LoadInterface(ZelFileLoader* loader,
         discarded.LoadItemData(loader, group);
         continue;
       }
-      auto member = std::make_unique<InterfaceMember>();
+      ExactPtr<InterfaceMember> member = MakeExact<InterfaceMember>();
       member->SetInterfacePointer(this);
       member->SetMemberIndexNr(i);
       members_.SetItem(member.get(), i);
@@ -167,7 +168,12 @@ void InterfaceImpl::LoadInterface(ZelFileLoader* loader,
       loaded->LoadItemSig(loader, group);
       loaded->LoadItemData(loader, group);
     } else if (loader->GetInfoIfTag(StreamTag("INNO"))) {
-      // An empty stored slot leaves a member already there in place.
+      // A free slot is stored empty, so that a member list ending in holes
+      // keeps its length; a member already in the slot stays in place.
+      if (i >= members_.GetItemCount()) {
+        members_.SetItem(nullptr, i);
+        NoteMemberChange();
+      }
     } else {
       // Nothing was consumed, so every further slot would meet the same
       // tag and be passed over as well.
@@ -204,7 +210,7 @@ Zel_List* InterfaceImpl::LoadInterfaceSignature(ZelFileLoader* loader,
     if (loader->GetInfoIfTag(StreamTag("SKIP"))) {
       signature->SetItem(nullptr, i);
     } else if (loader->GetInfoIfTag(StreamTag("INIT"))) {
-      auto member = std::make_unique<InterfaceMember>();
+      ExactPtr<InterfaceMember> member = MakeExact<InterfaceMember>();
       signature->SetItem(member.get(), i);
       member.release()->LoadItemSig(loader, group);
     } else if (loader->GetInfoIfTag(StreamTag("INNO"))) {
@@ -222,7 +228,7 @@ Zel_List* InterfaceImpl::LoadInterfaceSignature(ZelFileLoader* loader,
 void InterfaceImpl::ReleaseSignature(Zel_List* signature) {
   if (signature == nullptr) return;
   for (int i = 0; i < signature->GetItemCount(); ++i) {
-    delete SignatureEntry(signature, i);
+    DeleteExact(SignatureEntry(signature, i));
   }
   signature->ReleaseItems();
   delete signature;

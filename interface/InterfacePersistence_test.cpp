@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "brindle/HostChannelTypes.h"
+#include "core/ExactDelete.h"
 #include "interfacecreation/IItemChannel.h"
 #include "interfacecreation/IItemValue.h"
 #include "interfacecreation/IItemVector.h"
@@ -90,6 +91,38 @@ TEST_F(InterfacePersistenceTest, MembersZeroAndTwoSaveAndLoadAtTheirNumbers) {
     EXPECT_STREQ(member->GetName(), iface->GetMember(m)->GetName());
     EXPECT_EQ(member->GetItemType(), iface->GetMember(m)->GetItemType());
     EXPECT_NE(member->GetInternalInstance(), nullptr);
+  }
+}
+
+// Holes keep their numbers wherever they stand, the end of the list
+// included: a member list loads back with its length, and saves again as
+// it was saved.
+TEST_F(InterfacePersistenceTest, HolesAtEveryPositionLoadBack) {
+  const std::vector<std::vector<int>> removedSets = {{2}, {1, 2}, {0, 1, 2},
+                                                     {0}, {1},    {0, 2}};
+  for (const std::vector<int>& removed : removedSets) {
+    SCOPED_TRACE(::testing::PrintToString(removed));
+    Interface* iface = AddInterface();
+    for (int m = 0; m < 3; ++m) iface->AddNewMember(kItemValuePerInstance);
+    for (int m : removed) iface->RemoveItem(m);
+    std::vector<bool> holes;
+    for (int m = 0; m < 3; ++m) holes.push_back(iface->GetMember(m) == nullptr);
+    const Bytes saved =
+        SaveToBytes([&](ZelFileSaver* saver) { iface->SaveInterface(saver); });
+    // Gone before the load, so that the loaded one keeps the stored GUID.
+    channel_->RemoveInterface(channel_->GetInterfaceCount() - 1);
+
+    Interface* copy = AddInterface();
+    BytesLoader loader(saved);
+    copy->LoadInterface(loader.get(), group_);
+    EXPECT_EQ(loader.remaining(), 0u);
+    ASSERT_EQ(copy->GetMemberCount(), 3);
+    for (int m = 0; m < 3; ++m) {
+      EXPECT_EQ(copy->GetMember(m) == nullptr, holes[m]) << "member " << m;
+    }
+    EXPECT_EQ(
+        SaveToBytes([&](ZelFileSaver* saver) { copy->SaveInterface(saver); }),
+        saved);
   }
 }
 
@@ -404,7 +437,7 @@ TEST_F(FitTest, StoredMemberWithoutValueObjectIsTraced) {
   const int nr = NewInstance(iface_);
   BytesLoader loader(saved_);
   Zel_List* signature = iface_->LoadInterfaceSignature(loader.get(), group_);
-  delete static_cast<InterfaceMember*>(signature->GetItem(0));
+  DeleteExact(static_cast<InterfaceMember*>(signature->GetItem(0)));
   auto* bare = new InterfaceMember();
   bare->SetItemType(kItemValuePerInstance);
   bare->SetEnvType(kEnvPerInstance);

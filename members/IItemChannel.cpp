@@ -159,7 +159,11 @@ MemberInstance* IItemChannel::Clone() {
     temporaryGroup = std::make_unique<Zel_ChannelGroup>();
     group = temporaryGroup.get();
   }
-  target->LoadChannel(loader, group);
+  {
+    // A copy cut short is still a copy; the stored values replace it.
+    LoadBudget::Enclosed copyBytes(false);
+    target->LoadChannel(loader, group);
+  }
   // The temporary group dies here; the channel must not keep pointing at it.
   if (temporaryGroup != nullptr && target->GetChannelGroup() == group) {
     target->SetChannelGroup(channelGroup_);
@@ -254,9 +258,9 @@ void IItemChannel::LoadChannelData(ZelFileLoader* loader,
   LoadBudget::Scope load(loader);
   const bool inUse = inUse_ > 0;
   if (inUse) ReportInUse(kInUseLoad);
-  // A member in use, or a load out of budget, only passes over what tells
-  // its own length.
-  const bool passOver = inUse || LoadBudget::Exhausted();
+  // A member in use, or a load that stops, only passes over what tells its
+  // own length.
+  const bool passOver = inUse || LoadBudget::Stopped();
   if (loader->GetInfoIfTag(StreamTag("SKDA"))) return;
   InUse mark(&inUse_);
   if (loader->GetInfoIfTag(StreamTag("SKIC")) && !passOver &&
@@ -265,9 +269,12 @@ void IItemChannel::LoadChannelData(ZelFileLoader* loader,
     return;
   }
   if (!loader->GetInfoIfTag(StreamTag("SAPR"))) {
-    // The plain form's length is known only to the channel: it cannot be
-    // passed over.
-    if (!passOver) channel_->LoadChannel(*loader, group);
+    // The plain form's length is known only to the channel: data it did not
+    // read whole (or that is not read at all) cannot be passed over, and
+    // nothing after it can be read in step.
+    if (passOver || !channel_->LoadChannel(*loader, group)) {
+      LoadBudget::StopOutOfStep();
+    }
     return;
   }
   uint32_t size = 0;
@@ -291,6 +298,9 @@ void IItemChannel::LoadChannelData(ZelFileLoader* loader,
     UnscrambledBlock unscrambled(bytes, size);
     ZelFileLoader dataLoader;
     dataLoader.SetBuffer(bytes, static_cast<int>(size), false);
+    // What goes wrong inside the block stays inside it: the stream goes on
+    // in step after the block.
+    LoadBudget::Enclosed block(true);
     channel_->LoadChannel(dataLoader, group);
   }
   SkipBlock(loader);

@@ -349,6 +349,45 @@ TEST_F(IItemChannelTest, SameTypeComparesChannelTypes) {
   EXPECT_FALSE(data.IsSameType(&text));
 }
 
+// Reading a type replaces the channel, and comparing compares types,
+// through the slots of SetChannelType and GetChannelTypeGuid: a class
+// derived from the member that replaces them sees every call.
+class RecordingChannelMember : public IItemChannel {
+ public:
+  explicit RecordingChannelMember(Zel_ChannelGroup* group)
+      : IItemChannel(group) {}
+  void SetChannelType(GUID typeGuid, int typeIndex) override {
+    retypes.push_back(typeIndex);
+    IItemChannel::SetChannelType(typeGuid, typeIndex);
+  }
+  GUID GetChannelTypeGuid() override {
+    ++typeReads;
+    return IItemChannel::GetChannelTypeGuid();
+  }
+  std::vector<int> retypes;
+  int typeReads = 0;
+};
+
+TEST_F(IItemChannelTest, TypeChangesAndComparisonsGoThroughTheSlots) {
+  std::unique_ptr<IItemChannel> stored = MakeDataMember({1.0f});
+  RecordingChannelMember fromData(group_);
+  BytesLoader data(
+      SaveToBytes([&](ZelFileSaver* saver) { stored->SaveData(saver); }));
+  fromData.LoadData(data.get(), group_);
+  RecordingChannelMember fromSignature(group_);
+  BytesLoader signature(
+      SaveToBytes([&](ZelFileSaver* saver) { stored->SaveSignature(saver); }));
+  fromSignature.LoadSignature(signature.get(), group_);
+  EXPECT_EQ(fromData.retypes, std::vector<int>{-1});
+  EXPECT_EQ(fromSignature.retypes, std::vector<int>{-1});
+  EXPECT_NE(Data(fromData), nullptr);
+
+  EXPECT_TRUE(fromData.IsSameType(stored.get()));
+  EXPECT_TRUE(stored->IsSameType(&fromSignature));
+  EXPECT_EQ(fromData.typeReads, 1);
+  EXPECT_EQ(fromSignature.typeReads, 1);
+}
+
 TEST(IItemChannelWithoutEngineTest, CloneKeepsTheChannelType) {
   ASSERT_EQ(globalEngine, nullptr);
   IItemChannel member(nullptr);

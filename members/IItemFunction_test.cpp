@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "brindle/Zel_Channel.h"
 #include "testing/ModuleTest.h"
@@ -392,6 +393,61 @@ TEST_F(IItemFunctionTest, SameTypeComparesFunctionGuids) {
   EXPECT_TRUE(a.IsSameType(&b));
   b.SetFunctionGuid(kTypeB);
   EXPECT_FALSE(a.IsSameType(&b));
+}
+
+// The member's operations reach one another through their slots: a class
+// derived from it that replaces the operations called sees every call.
+class RecordingFunction : public IItemFunction {
+ public:
+  void IncreaseChangeCount() override {
+    calls.push_back("increase");
+    IItemFunction::IncreaseChangeCount();
+  }
+  void SetParameter(const char* name, GUID type, int index) override {
+    calls.push_back("parameter " + std::to_string(index));
+    IItemFunction::SetParameter(name, type, index);
+  }
+  GUID GetFunctionGuid() override {
+    calls.push_back("guid");
+    return IItemFunction::GetFunctionGuid();
+  }
+  Zel_Channel* GetFunctionChannel() override {
+    calls.push_back("channel");
+    return IItemFunction::GetFunctionChannel();
+  }
+  std::vector<std::string> calls;
+};
+
+TEST_F(IItemFunctionTest, OperationsCallOneAnotherThroughTheirSlots) {
+  using Calls = std::vector<std::string>;
+  RecordingFunction member;
+  member.SetParameter("first", kTypeA, 0);
+  member.RemoveParameter(0);
+  member.RemoveParameter(0);  // nothing there: no change
+  EXPECT_EQ(member.calls, (Calls{"parameter 0", "increase", "increase"}));
+
+  std::unique_ptr<IItemFunction> stored = MakeAssigned("Tools", "Run");
+  stored->SetParameter("first", kTypeA, 0);
+  stored->SetParameter("third", kTypeB, 2);
+  BytesLoader loader(Saved(*stored));
+  member.calls.clear();
+  member.LoadData(loader.get(), group_);
+  EXPECT_EQ(member.calls,
+            (Calls{"parameter 0", "increase", "parameter 2", "increase"}));
+
+  member.calls.clear();
+  EXPECT_TRUE(member.IsSameType(stored.get()));
+  EXPECT_TRUE(stored->IsSameType(&member));
+  EXPECT_EQ(member.calls, (Calls{"guid", "guid"}));
+
+  // A binding found stale searches again through the slot.
+  Zel_ChannelGroup* tools = AddGroup("Tools", 0);
+  Zel_Channel* run = AddPublic(tools, "Run", 1);
+  ASSERT_EQ(member.GetFunctionChannel(), run);
+  tools->RemoveChannel(run->GetChannelIDIndexNr());
+  member.calls.clear();
+  EXPECT_EQ(member.GetFunctionChannel(), nullptr);
+  EXPECT_EQ(member.calls, (Calls{"channel", "channel"}));
 }
 
 }  // namespace

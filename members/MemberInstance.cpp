@@ -4,6 +4,12 @@
 
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
+#include "interfacecreation/IItemChannel.h"
+#include "interfacecreation/IItemFunction.h"
+#include "interfacecreation/IItemMatrix.h"
+#include "interfacecreation/IItemText.h"
+#include "interfacecreation/IItemValue.h"
+#include "interfacecreation/IItemVector.h"
 
 namespace {
 
@@ -16,6 +22,19 @@ void SaveOverloadedBlock(ZelFileSaver* saver, bool overloaded) {
 
 void LoadOverloadedBlock(ZelFileLoader* loader, bool* overloaded) {
   if (loader != nullptr) loader->ReadTaggedBool(StreamTag("IIOM"), overloaded);
+}
+
+// Which of the six kinds the object is or derives from, as its class type
+// code; -1 for none of them.
+int KindOf(MemberInstance* object) {
+  if (dynamic_cast<IItemFunction*>(object) != nullptr)
+    return kClassTypeFunction;
+  if (dynamic_cast<IItemText*>(object) != nullptr) return kClassTypeText;
+  if (dynamic_cast<IItemValue*>(object) != nullptr) return kClassTypeValue;
+  if (dynamic_cast<IItemVector*>(object) != nullptr) return kClassTypeVector;
+  if (dynamic_cast<IItemMatrix*>(object) != nullptr) return kClassTypeMatrix;
+  if (dynamic_cast<IItemChannel*>(object) != nullptr) return kClassTypeChannel;
+  return -1;
 }
 
 }  // namespace
@@ -53,5 +72,8 @@ bool MemberInstance::IsSameType(MemberInstance* other) {
 }
 
 bool MemberInstance::IsSameKind(MemberInstance* other) {
-  return other != nullptr && typeid(*other) == typeid(*this);
+  if (other == nullptr) return false;
+  if (typeid(*other) == typeid(*this)) return true;
+  const int kind = KindOf(this);
+  return kind >= 0 && kind == KindOf(other);
 }

@@ -1,6 +1,7 @@
 #include "testing/AllocationCounter.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include <malloc.h>
 
@@ -24,6 +25,7 @@ AllocationCounter::Snapshot counts;
 size_t peakLiveBytes = 0;
 size_t failCountdown = 0;
 bool failed = false;
+unsigned char freshByte = 0;
 
 }  // namespace
 
@@ -34,6 +36,7 @@ void* AllocationCounter::Allocate(size_t size) {
   }
   void* block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) return nullptr;
+  if (freshByte != 0) std::memset(block, freshByte, size);
   ++counts.allocations;
   counts.bytes += size;
   counts.liveBytes += UsableSize(block);
@@ -59,6 +62,10 @@ void AllocationCounter::FailAllocation(size_t n) {
 }
 
 bool AllocationCounter::FailureHappened() { return failed; }
+
+void AllocationCounter::FillFreshMemory(unsigned char byte) {
+  freshByte = byte;
+}
 
 size_t AllocationCounter::TakePeakLiveBytes() {
   const size_t peak = peakLiveBytes;

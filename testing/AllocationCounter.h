@@ -37,6 +37,10 @@ class BRINDLE_ALLOCATION_COUNTER_API AllocationCounter {
   // 0 stops failing. Answers whether the planned failure has happened.
   static void FailAllocation(size_t n);
   static bool FailureHappened();
+  // Fills every block allocated from now on with the byte, as a debugging
+  // allocator does, so that memory read before it is written shows; 0 stops
+  // (fresh memory from the system is mostly zero anyway).
+  static void FillFreshMemory(unsigned char byte);
 
   // For the replaced operators: a block from malloc, counted, or null when
   // the planned failure comes or malloc fails; and its release.

@@ -251,6 +251,46 @@ Bytes HostileFiles::NestedChannels(int levels, bool scrambled) {
   return GroupFile({nested});
 }
 
+Bytes HostileFiles::ChannelDataForAMemberInUse(bool scrambled) {
+  const GUID outer = ChannelGuid(0);
+  const GUID iface = InterfaceGuid(0);
+  const Bytes member = StreamBuilder()
+                           .Raw(ChannelMemberSignature(kSharedChannel))
+                           .Raw(ChannelMemberData())
+                           .bytes();
+  Combination holder =
+      SinglePositionCombination(CombinationGuid(0), outer, iface,
+                                {ChannelMemberSignature(kSharedChannel)},
+                                StreamBuilder().Tag("IFNS").bytes());
+  // Channel data for the shared member, in place of "IFNS".
+  holder.channelData.resize(holder.channelData.size() - 4);
+  const Bytes again =
+      NestedChannelData(ChannelStream(ChannelGuid(2), {}, {}, {}), scrambled);
+  holder.channelData = StreamBuilder()
+                           .Raw(holder.channelData)
+                           .Tag("IFSI")
+                           .Tag("CHAC")
+                           .Raw(again)
+                           .bytes();
+  const Bytes cycle = ChannelStream(ChannelGuid(1), {}, {}, {holder});
+  const Bytes following =
+      ChannelStream(ChannelGuid(3), {InterfaceDefinition(InterfaceGuid(3), {})},
+                    {Bytes()}, {});
+  return GroupFile(
+      {ChannelStream(outer,
+                     {InterfaceDefinition(iface, {member}),
+                      InterfaceDefinition(InterfaceGuid(1), {member})},
+                     {StreamBuilder()
+                          .Tag("INIT")
+                          .Raw(NestedChannelData(cycle, scrambled))
+                          .bytes(),
+                      StreamBuilder()
+                          .Tag("INIT")
+                          .Raw(NestedChannelData(following, scrambled))
+                          .bytes()},
+                     {})});
+}
+
 Bytes HostileFiles::LargeTextInManyCombinations(size_t size) {
   const GUID channel = ChannelGuid(0);
   const GUID iface = InterfaceGuid(0);

@@ -29,6 +29,12 @@ class HostileFiles {
   // InterfaceCreation channels nested `levels` deep, each in a shared
   // channel member of the one around it.
   static Bytes NestedChannels(int levels, bool scrambled);
+  // An interface whose shared channel member holds a channel with a
+  // combination of that interface, whose channel-data pass stores channel
+  // data for the shared member, the very member whose channel is loading;
+  // then a second interface whose channel member's channel holds one
+  // interface.
+  static Bytes ChannelDataForAMemberInUse(bool scrambled);
   // One interface with a per-combination text member whose default holds
   // about half of `size` bytes, and as many combinations of it as fit in
   // the other half (no stored internal instances).

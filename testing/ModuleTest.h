@@ -5,10 +5,10 @@
 #ifndef BRINDLE_TESTING_MODULETEST_H_
 #define BRINDLE_TESTING_MODULETEST_H_
 
-#include "brindle/ClassInstance.h"
 #include "interfacecreation/Interface.h"
 #include "interfacecreation/InterfaceCombination.h"
 #include "interfacecreation/InterfaceCreation.h"
+#include "testing/HeldClassInstance.h"
 #include "testing/HostTest.h"
 #include "testing/StreamBuilder.h"
 
@@ -29,15 +29,7 @@ class ModuleTest : public HostTest {
   InterfaceCreation* channel_ = nullptr;
 };
 
-// A class instance as a holding module keeps it: it remembers the number
-// the registry gave it.
-class TestClassInstance : public ClassInstance {
- public:
-  int GetInstanceNr(int) override { return instanceNr_; }
-  void SetInstanceNr(int instanceNr) { instanceNr_ = instanceNr; }
-
- private:
-  int instanceNr_ = -1;
-};
+// The tests' name for a class instance a holding module keeps.
+using TestClassInstance = HeldClassInstance;
 
 #endif  // BRINDLE_TESTING_MODULETEST_H_

@@ -9,6 +9,10 @@
 //   plain            otherwise: the channel's own data, as it writes it
 // The reader also takes "SKIC" before the data: a skip-marker channel is told
 // of it and reads nothing more; a channel of another type reads on after it.
+// The plain form has no length of its own: when the channel does not load
+// from it (or a member in use cannot read it), nothing after it can be read
+// in step, and the running load stops. What goes wrong inside a "SAPR"
+// block stays inside it.
 // Data form: the overloaded block, then the 16 raw bytes of the type GUID
 // (the reader also takes "IIIT" with a 16-byte block). Signature form: the
 // overloaded block, then "IIIT" with a 16-byte block.
@@ -41,7 +45,7 @@ class Zel_Channel;
 constexpr uint32_t kChannelDataScrambleKey = 0x5A3C96E1u;
 INTERFACECREATION_API void ScrambleChannelData(char* bytes, uint32_t size);
 
-class INTERFACECREATION_API IItemChannel final : public MemberInstance {
+class INTERFACECREATION_API IItemChannel : public MemberInstance {
  public:
   // The group is kept, not owned; every channel the member makes gets it.
   explicit IItemChannel(Zel_ChannelGroup* group);

@@ -19,7 +19,7 @@ class ContextRenderCount;
 class InterfaceRegistry;
 class Zel_Channel;
 
-class INTERFACECREATION_API IItemFunction final : public MemberInstance {
+class INTERFACECREATION_API IItemFunction : public MemberInstance {
  public:
   IItemFunction();
   ~IItemFunction() override;                                               // 0

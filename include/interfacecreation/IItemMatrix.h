@@ -7,7 +7,7 @@
 #include "interfacecreation/MatrixValue.h"
 #include "interfacecreation/MemberInstance.h"
 
-class INTERFACECREATION_API IItemMatrix final : public MemberInstance {
+class INTERFACECREATION_API IItemMatrix : public MemberInstance {
  public:
   IItemMatrix();
   ~IItemMatrix() override;                                                 // 0

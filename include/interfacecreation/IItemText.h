@@ -14,7 +14,7 @@
 
 class Zel_Channel;
 
-class INTERFACECREATION_API IItemText final : public MemberInstance {
+class INTERFACECREATION_API IItemText : public MemberInstance {
  public:
   IItemText();
   ~IItemText() override;                        // destroys the text channel

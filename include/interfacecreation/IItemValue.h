@@ -6,7 +6,7 @@
 
 #include "interfacecreation/MemberInstance.h"
 
-class INTERFACECREATION_API IItemValue final : public MemberInstance {
+class INTERFACECREATION_API IItemValue : public MemberInstance {
  public:
   IItemValue();
   ~IItemValue() override;                                                  // 0

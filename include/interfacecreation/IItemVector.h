@@ -8,7 +8,7 @@
 #include "interfacecreation/MemberInstance.h"
 #include "interfacecreation/VectorValue.h"
 
-class INTERFACECREATION_API IItemVector final : public MemberInstance {
+class INTERFACECREATION_API IItemVector : public MemberInstance {
  public:
   IItemVector();
   ~IItemVector() override;                                                 // 0

@@ -39,7 +39,9 @@ class INTERFACECREATION_API InterfaceCreation : public Zel_Channel {
   // another; at most this many load nested (the outermost counts as one).
   // A deeper one is not loaded: "InterfaceCreation channels nested too
   // deep: the innermost is not loaded", and its LoadChannel answers false
-  // without reading.
+  // without reading. Held in plain channel data, which cannot be passed
+  // over, it stops the whole load, and every enclosing LoadChannel answers
+  // false (docs/robustness.md).
   static constexpr int kMaxChannelNesting = 64;
 
   InterfaceCreation();

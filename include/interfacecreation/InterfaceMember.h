@@ -28,12 +28,16 @@ class Zel_ChannelGroup;
 class ZelFileLoader;
 class ZelFileSaver;
 
-class INTERFACECREATION_API InterfaceMember final {
+class INTERFACECREATION_API InterfaceMember {
  public:
   InterfaceMember();
   InterfaceMember(const InterfaceMember&) = delete;
   InterfaceMember& operator=(const InterfaceMember&) = delete;
-  // Destroys the cache manager, then the internal instance.
+  // Destroys the cache manager, then the internal instance. Not virtual:
+  // the virtual table is fixed. A class derived from the member (to replace
+  // its factory, which SetClassType and LoadItemSig call through its slot)
+  // is destroyed through its own type; the module makes members of this
+  // class only.
   ~InterfaceMember();
 
   virtual int GetItemType();               // 0

@@ -50,7 +50,9 @@ class INTERFACECREATION_API MemberInstance {
   virtual bool IsSameType(MemberInstance* other);  // 8
 
  protected:
-  // True when `other` is an object of exactly this object's kind.
+  // True when `other` is of this object's kind: both are, or derive from,
+  // the same one of the six kinds (or, for another class, are of the same
+  // class).
   bool IsSameKind(MemberInstance* other);
 
   bool overloaded_;

@@ -178,7 +178,8 @@ class BRINDLE_API InterfaceRegistry final {
   GuidIndex combinationIndex_;
   // The class instances' entries by number, in blocks of kEntriesPerBlock
   // that never move (callers keep pointers to entries); a number finds its
-  // entry by a shift and a mask.
+  // entry by a shift and a mask. A block is made whole when its first number
+  // is given, every entry unregistered; only numbers given are looked up.
   static constexpr int kEntryBlockBits = 10;
   static constexpr size_t kEntriesPerBlock = size_t{1} << kEntryBlockBits;
   ClassInstanceEntry* EntryOf(int instanceNr) {

@@ -72,6 +72,13 @@ class BRINDLE_API ZelFileSaver final {
   // is open; the error flag stays as it is.
   void DiscardFile();
 
+  // The function CloseFile syncs a written file to the disk with, before it
+  // renames the file over its target; it answers false when the disk
+  // refuses. The platform's by default; tests give one that fails, or that
+  // looks at the target at that moment. Null gives the platform's back.
+  using DiskSync = bool (*)(std::FILE* file);
+  static void SetDiskSync(DiskSync sync);
+
   // The name of the file being written, or null.
   const char* GetSaveingFileName() const;
 
