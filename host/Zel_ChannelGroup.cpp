@@ -198,7 +198,13 @@ bool Zel_ChannelGroup::Load(ZelFileLoader& loader) {
             ? globalEngine->CreateChannelOfType(typeGuid, 0, 0)
             : nullptr;
     if (channel == nullptr) {
-      ReportError("Channel type not registered");
+      // A registered type's creator answers null only when it cannot
+      // allocate the channel (a module's InitDLL, which may not throw).
+      const bool registered =
+          globalEngine != nullptr &&
+          globalEngine->pluginManager.FindType(typeGuid) != nullptr;
+      ReportError(registered ? "Channel could not be made (out of memory)"
+                             : "Channel type not registered");
       if (globalEngine != nullptr) {
         globalEngine->errorMessage(typeGuid);
       }
@@ -226,8 +232,16 @@ bool Zel_ChannelGroup::SaveToFile(const char* fileName) {
   }
   SetChannelGroupFileName(fileName);
   // A group that did not save whole is not committed either: the file keeps
-  // its last complete content rather than one with a channel missing.
-  if (!Save(saver)) {
+  // its last complete content rather than one with a channel missing. An
+  // exception (memory ran out) says so to the caller itself.
+  bool saved = false;
+  try {
+    saved = Save(saver);
+  } catch (...) {
+    saver.DiscardFile();
+    throw;
+  }
+  if (!saved) {
     saver.DiscardFile();
     ReportError("Channel group file not saved", fileName);
     return false;
