@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -88,6 +89,24 @@ std::string FolderOf(const std::string& path) {
 std::string FileNameOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Syncs the folder that holds `path`, so that a new name in it survives a
+// crash (best effort: not every file system syncs a folder). It runs after a
+// rename, which nothing may undo, so it allocates nothing.
+void SyncFolderOf(const std::string& path) {
+  char folder[PATH_MAX];
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) {
+    std::strcpy(folder, slash == 0 ? "/" : ".");
+  } else if (slash < sizeof(folder)) {
+    std::memcpy(folder, path.data(), slash);
+    folder[slash] = '\0';
+  } else {
+    return;  // no longer name can be opened
+  }
+  const Descriptor handle(open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (handle.get() >= 0) fsync(handle.get());
 }
 
 FileSystem::Kind KindOf(mode_t mode) {
@@ -257,14 +276,9 @@ class PosixFileSystem final : public FileSystem {
     return std::fclose(file->stream) == 0;
   }
 
-  // Then syncs the folder so that the new name itself survives a crash
-  // (best effort: not every file system syncs a folder).
   bool Replace(const std::string& from, const std::string& to) override {
-    const std::string folder = FolderOf(to);
     if (std::rename(from.c_str(), to.c_str()) != 0) return false;
-    const Descriptor handle(
-        open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (handle.get() >= 0) fsync(handle.get());
+    SyncFolderOf(to);
     return true;
   }
 

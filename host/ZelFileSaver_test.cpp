@@ -704,13 +704,15 @@ TEST(ZelFileSaverFile, AKilledSaveIsCleanedUpByTheNextSaveAndALiveOneIsNot) {
     ASSERT_TRUE(saver.OpenFile(target.c_str()));
     SaveSample(&saver);
     ASSERT_TRUE(saver.CloseFile());
-    const Names names = folder.Names();
-    ASSERT_EQ(names.size(), 3u - save);
-    EXPECT_EQ(names[0], "group.bin");
-    EXPECT_EQ(names[1], locked);
-    if (save == 0) {
-      EXPECT_EQ(names[2].rfind(writingPrefix, 0), 0u) << names[2];
-    }
+    // The target, the locked file, and the live writer's while it lives.
+    Names names = folder.Names();
+    const auto written =
+        std::find_if(names.begin(), names.end(), [&](const std::string& name) {
+          return name.rfind(writingPrefix, 0) == 0;
+        });
+    EXPECT_EQ(written != names.end(), save == 0);
+    if (written != names.end()) names.erase(written);
+    EXPECT_EQ(names, (Names{"group.bin", locked}));
     writing.Kill();
   }
   EXPECT_EQ(ReadFile(target), SampleBytes());
