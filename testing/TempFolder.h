@@ -15,6 +15,7 @@ class TempFolder {
   ~TempFolder();
 
   bool made() const { return !path_.empty(); }
+  const std::string& path() const { return path_; }
   // The path of `name` in the folder ("" gives the folder with a trailing
   // separator).
   std::string Path(const std::string& name) const { return path_ + "/" + name; }
