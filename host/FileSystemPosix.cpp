@@ -196,9 +196,9 @@ class PosixFileSystem final : public FileSystem {
     const unsigned long self = static_cast<unsigned long>(getpid());
     int removed = 0;
     while (const dirent* entry = readdir(folder.get())) {
-      if (targetName.compare(0, targetName.size(), entry->d_name,
-                             targetName.size()) != 0) {
-        continue;
+      if (std::strncmp(entry->d_name, targetName.c_str(), targetName.size()) !=
+          0) {
+        continue;  // cheaply past the folder's other files
       }
       const unsigned long writer = TemporaryWriter(entry->d_name, targetName);
       if (writer == 0 || writer == self || ProcessIsAlive(writer)) continue;

@@ -51,9 +51,9 @@ void SetErrnoFromLastError() {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// Where the folder part of a path ends (a drive's colon counts), or npos.
 size_t LastSeparator(const std::string& path) {
-  const size_t at = path.find_last_of("\\/:");
-  return at;
+  return path.find_last_of("\\/:");
 }
 
 // The device names that stand for a device in every folder ("NUL",

@@ -127,25 +127,31 @@ bool ZelFileSaver::OpenFile(const char* fileName) {
   FileSystem& files = Files();
   FileSystem::Target target;
   if (!files.Inspect(fileName, &target)) return Fail(kSystemFailure, errno);
+  // Only a regular file is replaced, or a name where nothing stands.
+  FileFailure refused = kNoFileFailure;
   switch (target.kind) {
     case FileSystem::Kind::kAbsent:
     case FileSystem::Kind::kRegular:
       break;
     case FileSystem::Kind::kFolder:
-      errno = EISDIR;
-      return Fail(kFolderTarget, EISDIR);
+      refused = kFolderTarget;
+      break;
     case FileSystem::Kind::kFifo:
-      errno = EINVAL;
-      return Fail(kFifoTarget, EINVAL);
+      refused = kFifoTarget;
+      break;
     case FileSystem::Kind::kDevice:
-      errno = EINVAL;
-      return Fail(kDeviceTarget, EINVAL);
+      refused = kDeviceTarget;
+      break;
     case FileSystem::Kind::kSocket:
-      errno = EINVAL;
-      return Fail(kSocketTarget, EINVAL);
+      refused = kSocketTarget;
+      break;
     case FileSystem::Kind::kOther:
-      errno = EINVAL;
-      return Fail(kOtherTarget, EINVAL);
+      refused = kOtherTarget;
+      break;
+  }
+  if (refused != kNoFileFailure) {
+    errno = refused == kFolderTarget ? EISDIR : EINVAL;
+    return Fail(refused, errno);
   }
   if (!target.writable) {
     errno = EACCES;

@@ -343,20 +343,6 @@ TEST(ZelFileSaverFile, AFailedSaveWhoseFileCannotBeRemovedLeavesOnlyThat) {
   EXPECT_EQ(left[1].rfind("group.bin.tmp-", 0), 0u) << left[1];
 }
 
-// The descriptors this process has open (-1 where that cannot be told).
-int OpenDescriptorCount() {
-#if defined(__linux__)
-  int count = 0;
-  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-    (void)entry;
-    ++count;
-  }
-  return count;
-#else
-  return -1;
-#endif
-}
-
 // Every allocation of a save fails in turn, with a stale temporary file of
 // the target waiting to be removed: the save either commits or throws
 // std::bad_alloc, and then the target is the old or the new file whole, no
@@ -754,6 +740,14 @@ TEST(ZelFileSaverFile, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
   EXPECT_EQ(ReadFile(file), SampleBytes());
   EXPECT_EQ(real.Names(), Names{"group.bin"});
   EXPECT_EQ(links.Names(), Names{"link.bin"});
+
+  // Links that lead to each other name no file: refused, and they stay.
+  ASSERT_EQ(symlink(links.Path("b").c_str(), links.Path("a").c_str()), 0);
+  ASSERT_EQ(symlink(links.Path("a").c_str(), links.Path("b").c_str()), 0);
+  EXPECT_FALSE(saver.OpenFile(links.Path("a").c_str()));
+  EXPECT_STREQ(saver.GetFileError(), std::strerror(ELOOP));
+  EXPECT_EQ(links.Names(), (Names{"a", "b", "link.bin"}));
+  EXPECT_TRUE(fs::is_symlink(links.Path("a")));
 }
 
 // The child may write only `limit` bytes into any file. A save that would

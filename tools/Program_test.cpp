@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -22,12 +21,12 @@
 
 #include "testing/AllocationCounter.h"
 #include "testing/FailingFileSystem.h"
+#include "testing/HostTest.h"
 #include "testing/TempFolder.h"
 #include "tools/DescriptorOutput.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
 const Names kDemoFiles = {"instances.bin", "materials.grp", "shapes.grp"};
@@ -36,20 +35,6 @@ std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in),
                      std::istreambuf_iterator<char>());
-}
-
-// The descriptors this process has open (-1 where that cannot be told).
-int OpenDescriptorCount() {
-#if defined(__linux__)
-  int count = 0;
-  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-    (void)entry;
-    ++count;
-  }
-  return count;
-#else
-  return -1;
-#endif
 }
 
 struct Ran {
