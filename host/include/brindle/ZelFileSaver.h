@@ -78,8 +78,8 @@ class BRINDLE_API ZelFileSaver final {
   // Flushes what was written and syncs it to the disk; the file stays open
   // and is not committed. What CloseFile then has to do is close it and
   // rename it, so a program that writes several files that belong together
-  // syncs them all before it closes any. False (and the error flag set) when
-  // a write or the sync failed, or no file is open.
+  // syncs them all before it closes any. False when a write or the sync
+  // failed (the error flag is set then) or no file is open.
   bool SyncFile();
   // Commits the file: flushes, syncs and closes it, then renames it over the
   // target. Answers true only when all of that and every write succeeded;
