@@ -1,5 +1,7 @@
 #include "brindle/EngineInterface.h"
 
+#include <memory>
+
 #include "brindle/HostChannelTypes.h"
 #include "brindle/InterfaceRegistry.h"
 #include "brindle/Zel_Channel.h"
@@ -90,7 +92,10 @@ int EngineInterface::AddChannelGroup(Zel_ChannelGroup* group) {
   if (current >= 0 && GetChannelGroupAt(current) == group) {
     return current;
   }
+  // Owned from the call on: a list that cannot grow destroys it.
+  std::unique_ptr<Zel_ChannelGroup> owned(group);
   const int index = groups_.AddItemOrNULL(group);
+  owned.release();
   group->SetGroupIndex(index);
   return index;
 }

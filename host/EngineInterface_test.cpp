@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "brindle/HostChannelTypes.h"
@@ -13,6 +14,7 @@
 #include "brindle/Zel_Channel.h"
 #include "brindle/Zel_ChannelGroup.h"
 #include "brindle/Zel_TextChannel.h"
+#include "testing/AllocationCounter.h"
 #include "testing/HostTest.h"
 
 namespace {
@@ -179,6 +181,40 @@ TEST(PluginManagerTest, RecordsAndCreation) {
   EXPECT_EQ(channel->GetChannelType().typeGuid, kWitnessTypeGuid);
   EXPECT_STREQ(channel->GetChannelType().typeName, "Witness");
   delete channel;
+}
+
+// Each allocation of registering types fails in turn: a registration either
+// holds or throws std::bad_alloc having changed nothing, and the manager
+// frees every record it holds.
+TEST(PluginManagerTest, ARegistrationThatCannotAllocateLeavesNothing) {
+  size_t failures = 0;
+  for (size_t n = 1;; ++n) {
+    const size_t liveBefore = AllocationCounter::Now().liveBytes;
+    bool failed = false;
+    {
+      PluginManager manager;
+      int registered = 0;
+      AllocationCounter::FailAllocation(n);
+      for (uint16_t i = 0; i < 3; ++i) {
+        ChannelType type = WitnessType();
+        type.typeGuid.Data2 = i;
+        try {
+          registered += manager.RegisterType(type, &WitnessChannel::Create);
+        } catch (const std::bad_alloc&) {
+        }
+      }
+      failed = AllocationCounter::FailureHappened();
+      AllocationCounter::FailAllocation(0);
+      ChannelTypeList* list = manager.GetTypeList();
+      EXPECT_EQ(list != nullptr ? list->GetTypeCount() : 0, registered) << n;
+      EXPECT_EQ(registered, failed ? 2 : 3) << n;
+    }
+    ASSERT_EQ(AllocationCounter::Now().liveBytes, liveBefore)
+        << "leaked after failing allocation " << n;
+    if (!failed) break;
+    ++failures;
+  }
+  EXPECT_GE(failures, 4u);  // a record and a growth of the list per type
 }
 
 TEST(PluginManagerTest, LoadModuleReportsWhyItFails) {

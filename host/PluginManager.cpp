@@ -1,5 +1,7 @@
 #include "brindle/PluginManager.h"
 
+#include <memory>
+
 #include "brindle/GuidText.h"
 #include "brindle/System.h"
 #include "brindle/Zel_Channel.h"
@@ -11,6 +13,12 @@ void SetError(std::string* error, const std::string& text) {
     *error = text;
   }
 }
+
+struct LibraryCloser {
+  void operator()(void* library) const {
+    brindle_system::CloseLibrary(library);
+  }
+};
 
 }  // namespace
 
@@ -62,8 +70,11 @@ bool PluginManager::RegisterType(const ChannelType& type,
   if (creator == nullptr || FindType(type.typeGuid) != nullptr) {
     return false;
   }
-  typeList_.records_.push_back(
-      new ChannelTypeRecord{type.typeGuid, creator, type});
+  // Owned until the list holds it: a list that cannot grow frees it.
+  auto record = std::make_unique<ChannelTypeRecord>(
+      ChannelTypeRecord{type.typeGuid, creator, type});
+  typeList_.records_.push_back(record.get());
+  record.release();
   return true;
 }
 
@@ -81,35 +92,38 @@ bool PluginManager::LoadModule(const char* path, std::string* error) {
     SetError(error, "no module path given");
     return false;
   }
+  // Room for the handle first: once the type is registered, nothing may
+  // fail before the handle is kept.
+  moduleHandles_.reserve(moduleHandles_.size() + 1);
   std::string reason;
-  void* handle = brindle_system::OpenLibrary(path, &reason);
-  if (handle == nullptr) {
+  // Closed again on every way out but the one that keeps it.
+  std::unique_ptr<void, LibraryCloser> library(
+      brindle_system::OpenLibrary(path, &reason));
+  if (library == nullptr) {
     SetError(error, std::string("cannot load module ") + path + ": " + reason);
     return false;
   }
   auto getType = reinterpret_cast<GetTypeFunction>(
-      brindle_system::FindSymbol(handle, "GetType"));
+      brindle_system::FindSymbol(library.get(), "GetType"));
   auto initDll = reinterpret_cast<InitDLLFunction>(
-      brindle_system::FindSymbol(handle, "InitDLL"));
+      brindle_system::FindSymbol(library.get(), "InitDLL"));
   if (getType == nullptr || initDll == nullptr) {
     SetError(error, std::string("module ") + path + " lacks " +
                         (getType == nullptr ? "GetType" : "InitDLL"));
-    brindle_system::CloseLibrary(handle);
     return false;
   }
   ChannelType* type = getType();
   if (type == nullptr) {
     SetError(error, std::string("module ") + path + " gave no channel type");
-    brindle_system::CloseLibrary(handle);
     return false;
   }
   if (!RegisterType(*type, initDll)) {
     SetError(error, std::string("module ") + path + ": channel type " +
                         GuidToString(type->typeGuid) +
                         " is already registered");
-    brindle_system::CloseLibrary(handle);
     return false;
   }
-  moduleHandles_.push_back(handle);
+  moduleHandles_.push_back(library.get());  // the room is reserved
+  library.release();
   return true;
 }

@@ -1,23 +1,14 @@
 #include "brindle/ZelFileSaver.h"
 
+#include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-
-#include <atomic>
-#include <random>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "brindle/FileSystem.h"
 
 namespace {
 
@@ -35,172 +26,21 @@ constexpr uint64_t kLargeAllocation = 4u << 20;
 
 constexpr uint64_t kMaxWrite = static_cast<uint64_t>(INT_MAX);
 
-// Put after the target's name to name its temporary file.
-constexpr char kTempInfix[] = ".tmp-";
+// The file system given with SetFileSystem, or null for the platform's.
+FileSystem* givenFileSystem = nullptr;
+// Savers with a file open, of the whole process: the file system may change
+// only while there are none.
+std::atomic<int> openFiles{0};
 
-// A name that can stand for a file: not empty, not ending in a separator.
-bool CanNameAFile(const char* name) {
-  if (name == nullptr || name[0] == '\0') return false;
-  const char last = name[std::strlen(name) - 1];
-#if defined(_WIN32)
-  if (last == '\\' || last == ':') return false;
-#endif
-  return last != '/';
+FileSystem& Files() {
+  return givenFileSystem != nullptr ? *givenFileSystem : FileSystem::Platform();
 }
-
-#if defined(_WIN32)
-
-// The move replaces the name itself, a link included.
-std::string CommitPathOf(const std::string& target) { return target; }
-
-// A read-only file is refused here as writing it in place would have been.
-bool MayReplace(const std::string& commitPath) {
-  return _access(commitPath.c_str(), 2) == 0 || errno == ENOENT;
-}
-
-// Creates a new, empty file named commitPath + ".tmp-" + 8 hex digits that no
-// other file has (exclusive creation, a fresh suffix on a clash), opened for
-// writing. Answers null when none can be made.
-std::FILE* CreateTempFile(const std::string& commitPath,
-                          std::string* tempPath) {
-  static std::atomic<unsigned> counter{0};
-  std::random_device device;
-  for (int attempt = 0; attempt < 64; ++attempt) {
-    // random_device alone is not trusted to vary on every runtime.
-    const uint32_t suffix = device() ^ (GetCurrentProcessId() << 16) ^
-                            GetTickCount() ^ (++counter * 2654435761u);
-    char hex[9];
-    std::snprintf(hex, sizeof(hex), "%08x", static_cast<unsigned>(suffix));
-    const std::string name = commitPath + kTempInfix + hex;
-    const int fd = _open(
-        name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-        _S_IREAD | _S_IWRITE);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return nullptr;
-    }
-    std::FILE* file = _fdopen(fd, "wb");
-    if (file == nullptr) {
-      _close(fd);
-      std::remove(name.c_str());
-      return nullptr;
-    }
-    *tempPath = name;
-    return file;
-  }
-  return nullptr;
-}
-
-bool SyncToDisk(std::FILE* file) { return _commit(_fileno(file)) == 0; }
-
-bool MoveOverTarget(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
-
-#else
-
-// The file a save of target replaces: where target points when it is a
-// symbolic link (writing through the link is what the user meant, and the
-// link must stay a link), otherwise target itself.
-std::string CommitPathOf(const std::string& target) {
-  struct stat info;
-  if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-    return target;
-  }
-  char* resolved = realpath(target.c_str(), nullptr);
-  if (resolved == nullptr) return target;  // a dangling link is replaced
-  std::string path(resolved);
-  std::free(resolved);
-  return path;
-}
-
-// A rename needs only the folder to be writable; a file the process may not
-// write is refused here as writing it in place would have been.
-bool MayReplace(const std::string& commitPath) {
-  return faccessat(AT_FDCWD, commitPath.c_str(), W_OK, AT_EACCESS) == 0 ||
-         errno == ENOENT;
-}
-
-mode_t ProcessUmask() {
-#if defined(__linux__)
-  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
-    char line[256];
-    unsigned mask = 0;
-    bool found = false;
-    while (!found && std::fgets(line, sizeof(line), status) != nullptr) {
-      found = std::sscanf(line, "Umask: %o", &mask) == 1;
-    }
-    std::fclose(status);
-    if (found) return static_cast<mode_t>(mask);
-  }
-#endif
-  // Reading the umask means setting it for a moment; the strict value in
-  // between only makes a file another thread creates then more private.
-  const mode_t mask = umask(077);
-  umask(mask);
-  return mask;
-}
-
-// The permission bits of the new file: those of the regular file it
-// replaces, else what a plain create would give (mkstemp makes it 0600).
-mode_t ModeFor(const std::string& commitPath) {
-  struct stat info;
-  if (stat(commitPath.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-    return info.st_mode & 0777;
-  }
-  return 0666 & ~ProcessUmask();
-}
-
-// Creates a new, empty file named commitPath + ".tmp-" + a unique suffix
-// (mkstemp: exclusive creation), opened for writing. Answers null when none
-// can be made.
-std::FILE* CreateTempFile(const std::string& commitPath,
-                          std::string* tempPath) {
-  const std::string pattern = commitPath + kTempInfix + "XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return nullptr;
-  fcntl(fd, F_SETFD, FD_CLOEXEC);
-  // Best effort: when it fails the file is merely more private.
-  fchmod(fd, ModeFor(commitPath));
-  std::FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    close(fd);
-    unlink(name.data());
-    return nullptr;
-  }
-  *tempPath = name.data();
-  return file;
-}
-
-bool SyncToDisk(std::FILE* file) { return fsync(fileno(file)) == 0; }
-
-// Renames from over to, then syncs the folder so that the new name itself
-// survives a crash (best effort: not every file system syncs a folder).
-bool MoveOverTarget(const std::string& from, const std::string& to) {
-  if (std::rename(from.c_str(), to.c_str()) != 0) return false;
-  const size_t slash = to.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : to.substr(0, slash);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    fsync(fd);
-    close(fd);
-  }
-  return true;
-}
-
-#endif
-
-ZelFileSaver::DiskSync diskSync = SyncToDisk;
 
 }  // namespace
 
-void ZelFileSaver::SetDiskSync(DiskSync sync) {
-  diskSync = sync != nullptr ? sync : SyncToDisk;
+void ZelFileSaver::SetFileSystem(FileSystem* fileSystem) {
+  assert(openFiles == 0 && "the file system changed under an open file");
+  givenFileSystem = fileSystem;
 }
 
 ZelFileSaver::ZelFileSaver() = default;
@@ -208,12 +48,13 @@ ZelFileSaver::ZelFileSaver() = default;
 ZelFileSaver::~ZelFileSaver() {
   if (file_ == nullptr) return;
   // Nobody asked for this file to be committed, and nobody is left to hear
-  // that it was not: say so where a developer or user will see it.
-  const std::string line = "ZelFileSaver: " + target_ +
-                           " was not saved (the saver was destroyed before "
-                           "CloseFile)\n";
+  // that it was not: say so where a developer or user will see it (without
+  // allocating). Code that unwinds on an exception discards its file first.
+  std::fprintf(stderr,
+               "ZelFileSaver: %s was not saved (the saver was destroyed "
+               "before CloseFile)\n",
+               target_.c_str());
   DiscardFile();
-  std::fputs(line.c_str(), stderr);
 }
 
 void ZelFileSaver::SetSaveingFileName(const char* fileName) {
@@ -268,49 +109,150 @@ void ZelFileSaver::GrowMemory(uint64_t needed) {
   memory_.resize(static_cast<size_t>(room));
 }
 
+bool ZelFileSaver::Fail(FileFailure failure, int errorNumber) {
+  fileFailure_ = failure;
+  fileErrorNumber_ = errorNumber;
+  error_ = true;
+  return false;
+}
+
 bool ZelFileSaver::OpenFile(const char* fileName) {
   DiscardFile();
   SetSaveingFileName(fileName);
   error_ = true;
-  if (!CanNameAFile(fileName)) return false;
-  std::string commitPath = CommitPathOf(fileName);
-  if (!MayReplace(commitPath)) return false;
+  fileFailure_ = kNoFileFailure;
+  if (fileName == nullptr || fileName[0] == '\0') {
+    return Fail(kNoFileName, ENOENT);
+  }
+  FileSystem& files = Files();
+  FileSystem::Target target;
+  if (!files.Inspect(fileName, &target)) return Fail(kSystemFailure, errno);
+  // Only a regular file is replaced, or a name where nothing stands.
+  FileFailure refused = kNoFileFailure;
+  switch (target.kind) {
+    case FileSystem::Kind::kAbsent:
+    case FileSystem::Kind::kRegular:
+      break;
+    case FileSystem::Kind::kFolder:
+      refused = kFolderTarget;
+      break;
+    case FileSystem::Kind::kFifo:
+      refused = kFifoTarget;
+      break;
+    case FileSystem::Kind::kDevice:
+      refused = kDeviceTarget;
+      break;
+    case FileSystem::Kind::kSocket:
+      refused = kSocketTarget;
+      break;
+    case FileSystem::Kind::kOther:
+      refused = kOtherTarget;
+      break;
+  }
+  if (refused != kNoFileFailure) {
+    errno = refused == kFolderTarget ? EISDIR : EINVAL;
+    return Fail(refused, errno);
+  }
+  if (!target.writable) {
+    errno = EACCES;
+    return Fail(kSystemFailure, EACCES);
+  }
+  files.RemoveStaleTemporaries(target.path);
+  // Everything that allocates comes before the file exists; from the file
+  // on, the strings only move.
+  std::string name(fileName);
   std::string tempPath;
-  file_ = CreateTempFile(commitPath, &tempPath);
-  if (file_ == nullptr) return false;
-  target_ = fileName;
-  commitPath_ = std::move(commitPath);
+  FileSystemFile* file = files.CreateTemporary(target, &tempPath);
+  if (file == nullptr) return Fail(kSystemFailure, errno);
+  file_ = file;
+  ++openFiles;
+  target_ = std::move(name);
+  commitPath_ = std::move(target.path);
   tempPath_ = std::move(tempPath);
   error_ = false;
   return true;
 }
 
+bool ZelFileSaver::SyncFile() {
+  if (file_ == nullptr) return false;
+  if (error_) return false;
+  if (!Files().Sync(file_)) return Fail(kSystemFailure, errno);
+  return true;
+}
+
 bool ZelFileSaver::CloseFile() {
   if (file_ == nullptr) return false;
+  FileSystem& files = Files();
   bool ok = !error_;
-  if (std::fflush(file_) != 0) ok = false;
-  if (ok && !diskSync(file_)) ok = false;
-  if (std::fclose(file_) != 0) ok = false;
+  if (ok && !files.Sync(file_)) ok = Fail(kSystemFailure, errno);
+  // Best effort: a file whose owner the process may not give keeps the
+  // process's, and one whose mode cannot be set stays private.
+  if (ok) files.TakeOwnership(file_);
+  if (!files.Close(file_) && ok) ok = Fail(kSystemFailure, errno);
   file_ = nullptr;
-  if (ok && !MoveOverTarget(tempPath_, commitPath_)) ok = false;
+  --openFiles;
+  try {
+    if (ok && !files.Replace(tempPath_, commitPath_)) {
+      ok = Fail(kSystemFailure, errno);
+    }
+  } catch (...) {
+    // Not renamed: nothing may be left of it.
+    files.Remove(tempPath_);
+    error_ = true;
+    ForgetFile();
+    throw;
+  }
   if (!ok) {
-    std::remove(tempPath_.c_str());
+    const int reason = errno;
+    files.Remove(tempPath_);
+    errno = reason;
     error_ = true;
   }
-  target_.clear();
-  commitPath_.clear();
-  tempPath_.clear();
+  ForgetFile();
   return ok;
 }
 
 void ZelFileSaver::DiscardFile() {
   if (file_ == nullptr) return;
-  std::fclose(file_);
+  FileSystem& files = Files();
+  const int reason = errno;
+  files.Close(file_);
   file_ = nullptr;
-  std::remove(tempPath_.c_str());
+  --openFiles;
+  files.Remove(tempPath_);
+  errno = reason;
+  ForgetFile();
+}
+
+void ZelFileSaver::ForgetFile() {
   target_.clear();
   commitPath_.clear();
   tempPath_.clear();
+}
+
+const char* ZelFileSaver::GetFileError() const {
+  switch (fileFailure_) {
+    case kNoFileFailure:
+      return "";
+    case kNoFileName:
+      return "no file name given";
+    case kNoFileOpen:
+      return "no file is open to write";
+    case kFolderTarget:
+      return std::strerror(EISDIR);
+    case kFifoTarget:
+      return "a FIFO, not a regular file: not replaced";
+    case kDeviceTarget:
+      return "a device, not a regular file: not replaced";
+    case kSocketTarget:
+      return "a socket, not a regular file: not replaced";
+    case kOtherTarget:
+      return "not a regular file: not replaced";
+    case kSystemFailure:
+      break;
+  }
+  return fileErrorNumber_ != 0 ? std::strerror(fileErrorNumber_)
+                               : "the write failed";
 }
 
 const char* ZelFileSaver::GetSaveingFileName() const {
@@ -322,6 +264,7 @@ int ZelFileSaver::Write(const void* data, uint64_t size) {
   if (size == 0) return 0;
   if (data == nullptr || size > kMaxWrite) {
     error_ = true;
+    if (!memoryMode_) Fail(kSystemFailure, EINVAL);
     return -1;
   }
   if (memoryMode_) {
@@ -334,9 +277,12 @@ int ZelFileSaver::Write(const void* data, uint64_t size) {
     memoryUsed_ += static_cast<uint32_t>(size);
     return static_cast<int>(size);
   }
-  if (file_ == nullptr ||
-      std::fwrite(data, 1, static_cast<size_t>(size), file_) != size) {
-    error_ = true;
+  if (file_ == nullptr) {
+    Fail(kNoFileOpen, EBADF);
+    return -1;
+  }
+  if (!Files().Write(file_, data, static_cast<size_t>(size))) {
+    Fail(kSystemFailure, errno);
     return -1;
   }
   return static_cast<int>(size);

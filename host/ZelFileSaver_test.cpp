@@ -2,31 +2,39 @@
 
 #include <gtest/gtest.h>
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
-#include "brindle/System.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/Zel_Channel.h"
 #include "brindle/Zel_ChannelGroup.h"
+#include "testing/AllocationCounter.h"
+#include "testing/FailingFileSystem.h"
 #include "testing/HostTest.h"
 #include "testing/StreamBuilder.h"
+#include "testing/TempFolder.h"
 
 namespace {
 
@@ -188,39 +196,10 @@ TEST(ZelFileSaver, NamesAFileWithoutOpeningIt) {
   EXPECT_EQ(saver.GetSaveingFileName(), nullptr);
 }
 
-// The file tests below need a folder of their own: they check what else
-// the folder holds (a temporary file left behind would show there).
+// The file tests below need a folder of their own (TempFolder): they check
+// what else the folder holds (a temporary file left behind would show
+// there).
 namespace fs = std::filesystem;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string error;
-    path_ = brindle_system::MakeUniqueDirectory(
-        brindle_system::TemporaryDirectory(), "brindle_saver_", &error);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-
-  bool made() const { return !path_.empty(); }
-  std::string Path(const char* name) const { return path_ + "/" + name; }
-  // The names in the folder, sorted.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(path_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::string path_;
-};
 
 using Names = std::vector<std::string>;
 
@@ -246,6 +225,24 @@ Bytes PreviousBytes() {
 }
 
 const Bytes kPrevious = PreviousBytes();
+
+// What a save killed before its end leaves: "<target>.tmp-<writer>-<suffix>".
+std::string TemporaryName(const std::string& target, unsigned long writer,
+                          const std::string& suffix) {
+  return target + ".tmp-" + std::to_string(writer) + "-" + suffix;
+}
+
+unsigned long OwnProcessId() {
+#if defined(_WIN32)
+  return GetCurrentProcessId();
+#else
+  return static_cast<unsigned long>(getpid());
+#endif
+}
+
+// No process has this id: it is above every Linux pid_max, and Windows ids
+// are multiples of 4.
+constexpr unsigned long kNoProcess = 1073741823;
 
 #if !defined(_WIN32)
 mode_t ModeOf(const std::string& path) {
@@ -285,65 +282,170 @@ TEST(ZelFileSaverFile, ReplacesTheTargetOnlyWhenClosed) {
 #endif
 }
 
-// The file reaches the disk before its name does: CloseFile syncs it while
-// the target still holds its previous bytes, and a sync the disk refuses
-// commits nothing.
-struct SyncSeen {
-  static std::string target;
-  static int calls;
-  static Bytes targetAtSync;
-  static bool answer;
-  static bool Sync(std::FILE*) {
-    ++calls;
-    targetAtSync = ReadFile(target);
-    return answer;
-  }
-};
-std::string SyncSeen::target;
-int SyncSeen::calls = 0;
-Bytes SyncSeen::targetAtSync;
-bool SyncSeen::answer = true;
-
-TEST(ZelFileSaverFile, SyncsBeforeTheRenameAndAFailedSyncCommitsNothing) {
-  for (bool syncSucceeds : {true, false}) {
-    SCOPED_TRACE(syncSucceeds);
+// Each file operation of a save fails in turn: a failure before the rename
+// leaves the target exactly as it was and no file beside it, and the saver
+// says why; the owner and the removal of stale files are best effort. The
+// target changes at the rename and nowhere else.
+TEST(ZelFileSaverFile, EachFailedStepLeavesTheTargetAndNoFileBehind) {
+  using Step = FailingFileSystem::Step;
+  for (Step step : FailingFileSystem::kSteps) {
+    SCOPED_TRACE(FailingFileSystem::StepName(step));
     TempFolder folder;
     ASSERT_TRUE(folder.made());
-    SyncSeen::target = folder.Path("group.bin");
-    SyncSeen::calls = 0;
-    SyncSeen::answer = syncSucceeds;
-    WriteFile(SyncSeen::target, kPrevious);
-    ZelFileSaver::SetDiskSync(&SyncSeen::Sync);
+    const std::string target = folder.Path("group.bin");
+    WriteFile(target, kPrevious);
+    FailingFileSystem files;
+    files.FailCall(step, 1, ENOSPC);
+    bool targetChangedEarly = false;
+    files.beforeStep = [&](Step now) {
+      if (now != Step::kReplace && ReadFile(target) != kPrevious) {
+        targetChangedEarly = true;
+      }
+    };
 
     ZelFileSaver saver;
-    ASSERT_TRUE(saver.OpenFile(SyncSeen::target.c_str()));
+    const bool opened = saver.OpenFile(target.c_str());
     SaveSample(&saver);
-    EXPECT_EQ(saver.CloseFile(), syncSucceeds);
-    ZelFileSaver::SetDiskSync(nullptr);
-    EXPECT_EQ(SyncSeen::calls, 1);
-    EXPECT_EQ(SyncSeen::targetAtSync, kPrevious);
-    EXPECT_EQ(ReadFile(SyncSeen::target),
-              syncSucceeds ? SampleBytes() : kPrevious);
-    EXPECT_EQ(saver.HasError(), !syncSucceeds);
+    const bool committed = saver.CloseFile();
+    const bool bestEffort = step == Step::kRemoveStale ||
+                            step == Step::kTakeOwnership ||
+                            step == Step::kRemove;
+    EXPECT_EQ(opened, step != Step::kInspect && step != Step::kCreate);
+    EXPECT_EQ(committed, bestEffort);
+    EXPECT_EQ(saver.HasError(), !bestEffort);
+    EXPECT_STREQ(saver.GetFileError(), bestEffort ? "" : std::strerror(ENOSPC));
+    EXPECT_FALSE(targetChangedEarly);
+    EXPECT_EQ(ReadFile(target), bestEffort ? SampleBytes() : kPrevious);
     EXPECT_EQ(folder.Names(), Names{"group.bin"});
+    EXPECT_EQ(files.Calls(Step::kReplace),
+              committed || step == Step::kReplace ? 1 : 0);
   }
 }
 
-TEST(ZelFileSaverFile, AFailedRenameAnswersFalse) {
+// A temporary file that cannot be removed is what a failed save leaves, and
+// nothing else: the target stays.
+TEST(ZelFileSaverFile, AFailedSaveWhoseFileCannotBeRemovedLeavesOnlyThat) {
+  using Step = FailingFileSystem::Step;
   TempFolder folder;
   ASSERT_TRUE(folder.made());
-  // A folder that holds a file cannot be renamed over.
   const std::string target = folder.Path("group.bin");
-  ASSERT_TRUE(fs::create_directory(target));
-  WriteFile(target + "/inside", kPrevious);
-
+  WriteFile(target, kPrevious);
+  FailingFileSystem files;
+  files.FailCall(Step::kRemove, 1, EACCES);
   ZelFileSaver saver;
   ASSERT_TRUE(saver.OpenFile(target.c_str()));
   SaveSample(&saver);
-  EXPECT_FALSE(saver.CloseFile());
-  EXPECT_TRUE(saver.HasError());
-  EXPECT_EQ(folder.Names(), Names{"group.bin"});
-  EXPECT_EQ(ReadFile(target + "/inside"), kPrevious);
+  saver.DiscardFile();
+  EXPECT_EQ(files.Calls(Step::kRemove), 1);
+  EXPECT_EQ(ReadFile(target), kPrevious);
+  const Names left = folder.Names();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[1].rfind("group.bin.tmp-", 0), 0u) << left[1];
+}
+
+// Every allocation of a save fails in turn, with a stale temporary file of
+// the target waiting to be removed: the save either commits or throws
+// std::bad_alloc, and then the target is the old or the new file whole, no
+// temporary file of this save is left, no descriptor stays open and nothing
+// leaked.
+TEST(ZelFileSaverFile, AnAllocationThatFailsLeavesNoFileAndNoHandle) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.made());
+  const std::string target = folder.Path("group.bin");
+  const std::string stale = TemporaryName("group.bin", kNoProcess, "a1B2c3");
+  size_t failures = 0;
+  for (size_t n = 1;; ++n) {
+    WriteFile(target, kPrevious);
+    WriteFile(folder.Path(stale), kPrevious);
+    const int descriptors = OpenDescriptorCount();
+    const size_t liveBefore = AllocationCounter::Now().liveBytes;
+    bool committed = false;
+    bool failed = false;
+    {
+      ZelFileSaver saver;
+      AllocationCounter::FailAllocation(n);
+      try {
+        if (saver.OpenFile(target.c_str())) {
+          SaveSample(&saver);
+          committed = saver.CloseFile();
+        }
+      } catch (const std::bad_alloc&) {
+      }
+      failed = AllocationCounter::FailureHappened();
+      AllocationCounter::FailAllocation(0);
+    }
+    EXPECT_EQ(ReadFile(target), committed ? SampleBytes() : kPrevious) << n;
+    for (const std::string& name : folder.Names()) {
+      EXPECT_TRUE(name == "group.bin" || name == stale) << n << ": " << name;
+    }
+    EXPECT_EQ(OpenDescriptorCount(), descriptors) << n;
+    ASSERT_EQ(AllocationCounter::Now().liveBytes, liveBefore)
+        << "leaked after failing allocation " << n;
+    if (!failed) {
+      EXPECT_TRUE(committed);
+      break;
+    }
+    ++failures;
+  }
+  EXPECT_GT(failures, 3u);
+}
+
+// A name whose target is not a regular file is refused before anything is
+// written: the thing at the name stays, no file is made beside it, and the
+// saver says what stands there.
+TEST(ZelFileSaverFile, ATargetThatIsNotARegularFileIsRefused) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.made());
+  const std::string inFolder = folder.Path("group.bin");
+  ASSERT_TRUE(fs::create_directory(inFolder));
+  WriteFile(inFolder + "/inside", kPrevious);
+  const char* const kDevice = "a device, not a regular file: not replaced";
+  struct Case {
+    std::string name;
+    const char* error;
+  };
+  std::vector<Case> cases = {
+    {inFolder, std::strerror(EISDIR)},
+    {folder.Path("missing/"), std::strerror(EISDIR)},
+#if defined(_WIN32)
+    {"NUL", kDevice},
+    {folder.Path("con.txt"), kDevice},
+#else
+    {"/dev/null", kDevice},
+    {folder.Path("fifo"), "a FIFO, not a regular file: not replaced"},
+    {folder.Path("socket"), "a socket, not a regular file: not replaced"},
+#endif
+  };
+  Names names = {"group.bin"};
+#if !defined(_WIN32)
+  ASSERT_EQ(mkfifo(folder.Path("fifo").c_str(), 0600), 0);
+  const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = folder.Path("socket");
+  ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(
+      bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)),
+      0);
+  names = {"fifo", "group.bin", "socket"};
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZelFileSaver saver;
+    EXPECT_FALSE(saver.OpenFile(c.name.c_str()));
+    EXPECT_TRUE(saver.HasError());
+    EXPECT_STREQ(saver.GetFileError(), c.error);
+    EXPECT_EQ(saver.SaveTag("ICIT"), -1);
+    EXPECT_FALSE(saver.CloseFile());
+    EXPECT_EQ(folder.Names(), names);
+    EXPECT_EQ(ReadFile(inFolder + "/inside"), kPrevious);
+  }
+#if !defined(_WIN32)
+  close(socketFd);
+  EXPECT_TRUE(fs::is_fifo(folder.Path("fifo")));
+  EXPECT_TRUE(fs::is_socket(socketPath));
+#endif
 }
 
 TEST(ZelFileSaverFile, ASaverDestroyedBeforeCloseFileSavesNothingAndSaysSo) {
@@ -412,6 +514,60 @@ TEST(ZelFileSaverFile, NamesThatCannotBeWrittenAreRefused) {
   }
 }
 
+// A save removes the temporary files of its own target whose writer is gone,
+// and nothing else: not those of a live writer (this process), of another
+// target, of another pattern, or what is not a regular file.
+TEST(ZelFileSaverFile, ASaveRemovesTheStaleTemporaryFilesOfItsTarget) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.made());
+  WriteFile(folder.Path("group.bin"), kPrevious);
+  const Names stale = {TemporaryName("group.bin", kNoProcess, "a1B2c3"),
+                       TemporaryName("group.bin", kNoProcess, "zzzzzz")};
+  const Names kept = {
+      TemporaryName("group.bin", OwnProcessId(), "a1B2c3"),
+      TemporaryName("other.bin", kNoProcess, "a1B2c3"),
+      TemporaryName("group", kNoProcess, "a1B2c3"),
+      "group.bin.tmp-a1B2c3",
+      TemporaryName("group.bin", kNoProcess, "a1B2c"),
+      TemporaryName("group.bin", kNoProcess, "a1B2c3.bak"),
+      TemporaryName("group.bin", kNoProcess, "a1_2c3"),
+  };
+  for (const Names* names : {&stale, &kept}) {
+    for (const std::string& name : *names) {
+      WriteFile(folder.Path(name), kPrevious);
+    }
+  }
+  const std::string aFolder = TemporaryName("group.bin", kNoProcess, "folder");
+  ASSERT_TRUE(fs::create_directory(folder.Path(aFolder)));
+
+  ZelFileSaver saver;
+  ASSERT_TRUE(saver.OpenFile(folder.Path("group.bin").c_str()));
+  SaveSample(&saver);
+  ASSERT_TRUE(saver.CloseFile());
+  Names expected = kept;
+  expected.push_back("group.bin");
+  expected.push_back(aFolder);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder.Names(), expected);
+}
+
+#if defined(_WIN32)
+// A file open in a live process cannot be deleted there; its name says
+// nothing about who holds it.
+TEST(ZelFileSaverFile, AStaleNameThatALiveProcessHoldsOpenStays) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.made());
+  const std::string held = TemporaryName("group.bin", kNoProcess, "a1B2c3");
+  std::FILE* open = std::fopen(folder.Path(held).c_str(), "wb");
+  ASSERT_NE(open, nullptr);
+  ZelFileSaver saver;
+  ASSERT_TRUE(saver.OpenFile(folder.Path("group.bin").c_str()));
+  ASSERT_TRUE(saver.CloseFile());
+  std::fclose(open);
+  EXPECT_EQ(folder.Names(), (Names{"group.bin", held}));
+}
+#endif
+
 // The host's own file save: a group one of whose channels fails to save is
 // not committed, since the file would lack that channel's data.
 class FailingChannel : public Zel_Channel {
@@ -450,6 +606,104 @@ int RunInChild(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A child process that runs `hold` (which opens or locks something) and
+// then waits, holding it, until it is released or killed.
+class HoldingChild {
+ public:
+  explicit HoldingChild(const std::function<void()>& hold) {
+    int ready[2];
+    int release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return;
+    std::fflush(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release[1]);
+      hold();
+      char byte = 1;
+      if (write(ready[1], &byte, 1) != 1) _exit(1);
+      _exit(read(release[0], &byte, 1) >= 0 ? 0 : 1);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_ = release[1];
+    char byte = 0;
+    if (pid_ < 0 || read(ready[0], &byte, 1) != 1) pid_ = -1;
+    close(ready[0]);
+  }
+  HoldingChild(const HoldingChild&) = delete;
+  HoldingChild& operator=(const HoldingChild&) = delete;
+  ~HoldingChild() { End(0); }
+
+  pid_t pid() const { return pid_; }
+  // Ends it as a crash does: what it held is given up, nothing cleaned.
+  void Kill() { End(SIGKILL); }
+
+ private:
+  void End(int signalNumber) {
+    if (release_ >= 0) close(release_);
+    release_ = -1;
+    if (pid_ <= 0) return;
+    if (signalNumber != 0) kill(pid_, signalNumber);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  pid_t pid_ = -1;
+  int release_ = -1;
+};
+
+// A save killed halfway leaves its temporary file; the next save of the
+// target removes it, but not that of a save still being written in a live
+// process, nor a file with a stale name that a live process holds a lock on
+// (a writer on another machine sharing the folder).
+TEST(ZelFileSaverFile, AKilledSaveIsCleanedUpByTheNextSaveAndALiveOneIsNot) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.made());
+  const std::string target = folder.Path("group.bin");
+  WriteFile(target, kPrevious);
+  auto writeHalfway = [&] {
+    static ZelFileSaver saver;  // never destroyed: the child is killed
+    if (saver.OpenFile(target.c_str())) SaveSample(&saver);
+  };
+  HoldingChild killed(writeHalfway);
+  HoldingChild writing(writeHalfway);
+  const std::string locked = TemporaryName("group.bin", kNoProcess, "a1B2c3");
+  WriteFile(folder.Path(locked), kPrevious);
+  HoldingChild locking([&] {
+    static int fd = open(folder.Path(locked).c_str(), O_RDWR);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    fcntl(fd, F_SETLK, &lock);
+  });
+  ASSERT_GT(killed.pid(), 0);
+  ASSERT_GT(writing.pid(), 0);
+  ASSERT_GT(locking.pid(), 0);
+  killed.Kill();
+  const std::string writingPrefix =
+      TemporaryName("group.bin", static_cast<unsigned long>(writing.pid()), "");
+  ASSERT_EQ(folder.Names().size(), 4u);
+
+  for (int save = 0; save < 2; ++save) {
+    ZelFileSaver saver;
+    ASSERT_TRUE(saver.OpenFile(target.c_str()));
+    SaveSample(&saver);
+    ASSERT_TRUE(saver.CloseFile());
+    // The target, the locked file, and the live writer's while it lives.
+    Names names = folder.Names();
+    const auto written =
+        std::find_if(names.begin(), names.end(), [&](const std::string& name) {
+          return name.rfind(writingPrefix, 0) == 0;
+        });
+    EXPECT_EQ(written != names.end(), save == 0);
+    if (written != names.end()) names.erase(written);
+    EXPECT_EQ(names, (Names{"group.bin", locked}));
+    writing.Kill();
+  }
+  EXPECT_EQ(ReadFile(target), SampleBytes());
+}
+
 TEST(ZelFileSaverFile, ANewFileGetsThePermissionsTheUmaskAllows) {
   const struct {
     mode_t umask;
@@ -486,43 +740,80 @@ TEST(ZelFileSaverFile, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
   EXPECT_EQ(ReadFile(file), SampleBytes());
   EXPECT_EQ(real.Names(), Names{"group.bin"});
   EXPECT_EQ(links.Names(), Names{"link.bin"});
+
+  // Links that lead to each other name no file: refused, and they stay.
+  ASSERT_EQ(symlink(links.Path("b").c_str(), links.Path("a").c_str()), 0);
+  ASSERT_EQ(symlink(links.Path("a").c_str(), links.Path("b").c_str()), 0);
+  EXPECT_FALSE(saver.OpenFile(links.Path("a").c_str()));
+  EXPECT_STREQ(saver.GetFileError(), std::strerror(ELOOP));
+  EXPECT_EQ(links.Names(), (Names{"a", "b", "link.bin"}));
+  EXPECT_TRUE(fs::is_symlink(links.Path("a")));
 }
 
-// The child may write only `limit` bytes into any file; beyond that a write
-// fails with EFBIG (SIGXFSZ ignored). Whether the stdio buffer hides the
-// failure until the flush depends on the size of the write.
-TEST(ZelFileSaverFile, AFailedWriteLeavesThePreviousFile) {
+// The child may write only `limit` bytes into any file. A save that would
+// go past it fails with "File too large" and leaves the previous file,
+// whether the file-size signal is ignored or at its default (the saver
+// never writes past the limit, so the signal never comes); a save of
+// exactly the limit commits.
+TEST(ZelFileSaverFile,
+     ASaveCutByTheFileSizeLimitFailsAndLeavesThePreviousFile) {
   const struct {
-    const char* what;
     rlim_t limit;
     size_t size;
-    bool writeFails;  // SaveDataToFile already fails, not only CloseFile
-  } cases[] = {
-      {"a write past the limit", 1024, 64 * 1024, true},
-      {"a flush past the limit", 16, 100, false},
-  };
+    bool commits;
+  } cases[] = {{1024, 64 * 1024, false}, {16, 100, false}, {100, 100, true}};
   for (const auto& c : cases) {
-    TempFolder folder;
-    ASSERT_TRUE(folder.made());
-    const std::string target = folder.Path("group.bin");
-    WriteFile(target, kPrevious);
-    const int result = RunInChild([&] {
-      signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit = {c.limit, c.limit};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
-      ZelFileSaver saver;
-      if (!saver.OpenFile(target.c_str())) return 11;
-      const std::vector<char> data(c.size, 'x');
-      const bool written =
-          saver.SaveDataToFile(data.data(), data.size()) == int(c.size);
-      if (written == c.writeFails) return 12;
-      if (saver.CloseFile()) return 13;
-      return saver.HasError() ? 0 : 14;
-    });
-    EXPECT_EQ(result, 0) << c.what;
-    EXPECT_EQ(ReadFile(target), kPrevious) << c.what;
-    EXPECT_EQ(folder.Names(), Names{"group.bin"}) << c.what;
+    for (bool ignoreSignal : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << c.size << " bytes, limit " << c.limit
+                   << (ignoreSignal ? ", signal ignored" : ", signal default"));
+      TempFolder folder;
+      ASSERT_TRUE(folder.made());
+      const std::string target = folder.Path("group.bin");
+      WriteFile(target, kPrevious);
+      const int result = RunInChild([&] {
+        signal(SIGXFSZ, ignoreSignal ? SIG_IGN : SIG_DFL);
+        const rlimit limit = {c.limit, c.limit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+        ZelFileSaver saver;
+        if (!saver.OpenFile(target.c_str())) return 11;
+        const std::vector<char> data(c.size, 'x');
+        const bool written =
+            saver.SaveDataToFile(data.data(), data.size()) == int(c.size);
+        if (written != c.commits) return 12;
+        if (saver.CloseFile() != c.commits) return 13;
+        if (c.commits) return 0;
+        return std::strcmp(saver.GetFileError(), std::strerror(EFBIG)) == 0
+                   ? 0
+                   : 14;
+      });
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(ReadFile(target), c.commits ? Bytes(c.size, 'x') : kPrevious);
+      EXPECT_EQ(folder.Names(), Names{"group.bin"});
+    }
   }
+}
+
+// Replacing a file of another user keeps it theirs, with its group and mode,
+// where the process may give files away (the superuser).
+TEST(ZelFileSaverFile, TheReplacedFileKeepsItsOwnerGroupAndMode) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser gives files away";
+  TempFolder folder;
+  ASSERT_TRUE(folder.made());
+  const std::string target = folder.Path("group.bin");
+  WriteFile(target, kPrevious);
+  ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  ZelFileSaver saver;
+  ASSERT_TRUE(saver.OpenFile(target.c_str()));
+  SaveSample(&saver);
+  ASSERT_TRUE(saver.CloseFile());
+  struct stat info = {};
+  ASSERT_EQ(stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(ReadFile(target), SampleBytes());
 }
 
 TEST(ZelFileSaverFile, AFileTheUserMayNotWriteIsRefused) {

@@ -1,7 +1,10 @@
 #include "brindle/Zel_ChannelGroup.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "brindle/ChannelType.h"
@@ -26,6 +29,15 @@ void ReportError(const char* text, const char* second) {
   if (globalEngine != nullptr) {
     globalEngine->errorMessage(text, second != nullptr ? second : "");
   }
+}
+
+// The file name and why its saver failed ("Is a directory").
+void ReportSaveFailure(const char* fileName, const ZelFileSaver& saver) {
+  const int reason = errno;
+  const std::string what = std::string(fileName != nullptr ? fileName : "") +
+                           ": " + saver.GetFileError();
+  ReportError("Cannot write channel group file", what.c_str());
+  errno = reason;
 }
 
 // Writes one channel as its type GUID and the block its SaveChannel wrote
@@ -72,7 +84,10 @@ int Zel_ChannelGroup::AddChannel(Zel_Channel* channel) {
   if (channel == nullptr) {
     return -1;
   }
+  // Owned from the call on: a list that cannot grow destroys it.
+  std::unique_ptr<Zel_Channel> owned(channel);
   const int index = channels_.AddItemOrNULL(channel);
+  owned.release();
   channel->SetChannelGroup(this);
   channel->SetChannelIDIndexNr(index);
   return index;
@@ -198,7 +213,13 @@ bool Zel_ChannelGroup::Load(ZelFileLoader& loader) {
             ? globalEngine->CreateChannelOfType(typeGuid, 0, 0)
             : nullptr;
     if (channel == nullptr) {
-      ReportError("Channel type not registered");
+      // A registered type's creator answers null only when it cannot
+      // allocate the channel (a module's InitDLL, which may not throw).
+      const bool registered =
+          globalEngine != nullptr &&
+          globalEngine->pluginManager.FindType(typeGuid) != nullptr;
+      ReportError(registered ? "Channel could not be made (out of memory)"
+                             : "Channel type not registered");
       if (globalEngine != nullptr) {
         globalEngine->errorMessage(typeGuid);
       }
@@ -221,19 +242,27 @@ bool Zel_ChannelGroup::Load(ZelFileLoader& loader) {
 bool Zel_ChannelGroup::SaveToFile(const char* fileName) {
   ZelFileSaver saver;
   if (fileName == nullptr || !saver.OpenFile(fileName)) {
-    ReportError("Cannot write channel group file", fileName);
+    ReportSaveFailure(fileName, saver);
     return false;
   }
   SetChannelGroupFileName(fileName);
   // A group that did not save whole is not committed either: the file keeps
-  // its last complete content rather than one with a channel missing.
-  if (!Save(saver)) {
+  // its last complete content rather than one with a channel missing. An
+  // exception (memory ran out) says so to the caller itself.
+  bool saved = false;
+  try {
+    saved = Save(saver);
+  } catch (...) {
+    saver.DiscardFile();
+    throw;
+  }
+  if (!saved) {
     saver.DiscardFile();
     ReportError("Channel group file not saved", fileName);
     return false;
   }
   if (!saver.CloseFile()) {
-    ReportError("Cannot write channel group file", fileName);
+    ReportSaveFailure(fileName, saver);
     return false;
   }
   return true;

@@ -203,33 +203,49 @@ TEST_F(ChannelGroupTest, ChannelsSeeTheFileTheyBelongTo) {
   EXPECT_EQ(ProbeChannel::loadedGroup, loaded);
 }
 
-TEST_F(ChannelGroupTest, UnknownTypeLeavesItsPositionEmpty) {
+// A channel that cannot be made, of a type not registered or of one whose
+// creator answers null (a module's InitDLL does when it is out of memory),
+// leaves its position empty, and the load goes on and answers false.
+TEST_F(ChannelGroupTest, AChannelThatCannotBeMadeLeavesItsPositionEmpty) {
   const GUID unknown = {0xDEADBEEF, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  const GUID makesNothing = {0xDEADBEEF, 2, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  ChannelType type;
+  type.typeGuid = makesNothing;
+  ASSERT_TRUE(engine()->pluginManager.RegisterType(
+      type, []() -> Zel_Channel* { return nullptr; }));
   const Bytes textData = SaveToBytes([](ZelFileSaver* saver) {
     Zel_TextChannel text;
     text.SetText("after");
     text.SaveChannel(*saver);
   });
-  BytesLoader loader(StreamBuilder()
-                         .Int32("ZCGF", 1)
-                         .Int32("CGCC", 2)
-                         .Guid("CGCH", unknown)
-                         .Tag("CGCD")
-                         .Block(textData)
-                         .Guid("CGCH", kTextChannelTypeGuid)
-                         .Tag("CGCD")
-                         .Block(textData)
-                         .bytes());
-  Zel_ChannelGroup group;
-  EXPECT_FALSE(group.Load(*loader));
-  ASSERT_EQ(group.GetChannelCount(), 2);
-  EXPECT_EQ(group.GetChannel(0), nullptr);
-  auto* text = dynamic_cast<Zel_TextChannel*>(group.GetChannel(1));
-  ASSERT_NE(text, nullptr);
-  EXPECT_STREQ(text->GetText(), "after");
-  EXPECT_EQ(Lines(engine()->errorMessage),
-            (std::vector<std::string>{"Channel type not registered",
-                                      GuidToString(unknown)}));
+  const struct {
+    GUID typeGuid;
+    const char* message;
+  } cases[] = {{unknown, "Channel type not registered"},
+               {makesNothing, "Channel could not be made (out of memory)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    BytesLoader loader(StreamBuilder()
+                           .Int32("ZCGF", 1)
+                           .Int32("CGCC", 2)
+                           .Guid("CGCH", c.typeGuid)
+                           .Tag("CGCD")
+                           .Block(textData)
+                           .Guid("CGCH", kTextChannelTypeGuid)
+                           .Tag("CGCD")
+                           .Block(textData)
+                           .bytes());
+    Zel_ChannelGroup group;
+    EXPECT_FALSE(group.Load(*loader));
+    ASSERT_EQ(group.GetChannelCount(), 2);
+    EXPECT_EQ(group.GetChannel(0), nullptr);
+    auto* text = dynamic_cast<Zel_TextChannel*>(group.GetChannel(1));
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->GetText(), "after");
+    EXPECT_EQ(Lines(engine()->errorMessage),
+              (std::vector<std::string>{c.message, GuidToString(c.typeGuid)}));
+    engine()->ClearMessages();
+  }
 }
 
 TEST_F(ChannelGroupTest, FailedChannelSaveOrLoadIsReported) {

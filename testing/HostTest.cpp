@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "brindle/Zel_ChannelGroup.h"
 
@@ -38,3 +39,17 @@ TempFile::TempFile() {
 }
 
 TempFile::~TempFile() { std::remove(path_.c_str()); }
+
+int OpenDescriptorCount() {
+#if defined(__linux__)
+  int count = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+#else
+  return -1;
+#endif
+}

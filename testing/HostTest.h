@@ -62,4 +62,8 @@ class TempFile {
   std::string path_;
 };
 
+// How many descriptors (open files) this process has, for tests that check
+// that an operation leaves none open; -1 where the system cannot tell.
+int OpenDescriptorCount();
+
 #endif  // BRINDLE_TESTING_HOSTTEST_H_

@@ -3,8 +3,8 @@
 # layers of docs/architecture.md, never up or sideways:
 #
 #   0  platform and stream   host/include/brindle/: BrindleExport, Platform,
-#                            GuidText, Zel_List, StreamTag, ZelFileSaver,
-#                            ZelFileLoader
+#                            GuidText, Zel_List, StreamTag, FileSystem,
+#                            ZelFileSaver, ZelFileLoader
 #   1  module contract       include/interfacecreation/: the export macros,
 #                            InterfaceDef, ClassDef, InstanceInfo,
 #                            ClassInstanceInfo, Interface, InterfaceCombination
@@ -33,7 +33,7 @@ layer_of() {
   case "$path" in
     host/include/brindle/BrindleExport.h | host/include/brindle/Platform.h | \
       host/include/brindle/GuidText.h | host/include/brindle/Zel_List.h | \
-      host/include/brindle/StreamTag.h | \
+      host/include/brindle/StreamTag.h | host/include/brindle/FileSystem.h | \
       host/include/brindle/ZelFileSaver.h | host/include/brindle/ZelFileLoader.h)
       echo "0 0" ;;
     include/interfacecreation/InterfaceCreationExport.h | \

@@ -14,7 +14,7 @@ const std::vector<CommandHelp> kCommandHelp = {
      "missing, else a new folder under $TMPDIR), loads them into a fresh "
      "engine and shows what came back.",
      "0 success; 1 a step failed (a file could not be written, the module "
-     "could not be loaded); 2 bad usage"},
+     "could not be loaded, memory ran out); 2 bad usage"},
     {"dump", "dump [--json] [--hex] [--no-offsets] [--groups FILE]... FILE",
      "print a channel-group file (or saved class instances) as a tree",
      "Prints the tagged stream of a channel-group file, or of saved class "
@@ -23,7 +23,8 @@ const std::vector<CommandHelp> kCommandHelp = {
      "Class instances saved without signatures are read by the definitions "
      "of the group files given with --groups, as the module reads them.",
      "0 the file decoded whole; 1 it is damaged, of another format or could "
-     "not be read, or output could not be written; 2 bad usage"},
+     "not be read, or output could not be written, or memory ran out; 2 bad "
+     "usage"},
     {"check", "check [--json] [--groups FILE]... FILE...",
      "load files into a fresh engine and report on each",
      "Loads the files into a fresh engine, in order, each channel-group file "
@@ -34,7 +35,8 @@ const std::vector<CommandHelp> kCommandHelp = {
      "instances of the combination it belongs to, among the groups of "
      "--groups and the files before it.",
      "0 every file loaded and none is damaged; 1 otherwise, or the module "
-     "could not be loaded, or output could not be written; 2 bad usage"},
+     "could not be loaded, or output could not be written, or memory ran "
+     "out; 2 bad usage"},
     {"graph", "graph [--svg] FILE...",
      "draw the files' interfaces and combinations as a Graphviz diagram",
      "Loads the files as check does and prints the project's types as a "
@@ -42,7 +44,7 @@ const std::vector<CommandHelp> kCommandHelp = {
      "per combination, an edge from each position to the interface it "
      "holds.",
      "0 every file loaded whole and the diagram was printed; 1 otherwise "
-     "(what did load is still drawn); 2 bad usage"},
+     "(what did load is still drawn), or memory ran out; 2 bad usage"},
     {"diff", "diff [--json] [--git] A B",
      "show what changed between two channel-group files",
      "Compares two channel-group files (or two files of saved class "
@@ -56,7 +58,7 @@ const std::vector<CommandHelp> kCommandHelp = {
      "not there, and a difference exits 0 as git expects.",
      "0 the files are equal (with --git: compared); 1 they differ; 2 "
      "trouble: bad usage, a file that cannot be read, is of another format "
-     "or is damaged"},
+     "or is damaged, memory that ran out"},
     {"compat", "compat [--json] OLD NEW",
      "tell which stored values a changed interface keeps, drops or resets",
      "For data saved with OLD's definitions and loaded with NEW's, tells "
@@ -67,7 +69,7 @@ const std::vector<CommandHelp> kCommandHelp = {
      "whose stored values are then judged one by one.",
      "0 every stored value is kept; 1 some value is reset, dropped or "
      "misread; 2 trouble: bad usage, a file that cannot be read, is of "
-     "another format or is damaged"},
+     "another format or is damaged, memory that ran out"},
 };
 
 const std::vector<OptionHelp> kOptionHelp = {
@@ -122,6 +124,7 @@ const CommandHelp* FindCommand(const std::string& name) {
 bool BelongsTo(const OptionHelp& option, const std::string& command) {
   if (option.commands == nullptr) return true;
   std::istringstream words(option.commands);
+  words.exceptions(std::ios::badbit);  // memory that runs out is not the end
   std::string word;
   while (words >> word) {
     if (word == command) return true;
@@ -132,6 +135,7 @@ bool BelongsTo(const OptionHelp& option, const std::string& command) {
 // "dump and check", "dump, check, diff and compat".
 std::string CommandList(const char* commands) {
   std::istringstream words(commands);
+  words.exceptions(std::ios::badbit);  // memory that runs out is not the end
   std::vector<std::string> names;
   std::string word;
   while (words >> word) names.push_back(word);
@@ -147,6 +151,7 @@ std::string CommandList(const char* commands) {
 std::string Wrap(const std::string& text, size_t indent, size_t first,
                  size_t width = 79) {
   std::istringstream words(text);
+  words.exceptions(std::ios::badbit);  // memory that runs out is not the end
   std::string word;
   std::string out;
   size_t column = first;
@@ -218,9 +223,9 @@ std::string CommandLine::Usage() {
          Wrap(kCommonText, 0, 0) + "\n\n" +
          Wrap(
              "exit status: 0 success; 1 a file could not be read, failed to "
-             "load or is damaged, or output could not be written; 2 bad usage. "
-             "diff and compat: 1 the files differ or a value is lost, 2 "
-             "trouble.",
+             "load or is damaged, or output could not be written, or memory "
+             "ran out; 2 bad usage. diff and compat: 1 the files differ or a "
+             "value is lost, 2 trouble.",
              0, 0) +
          "\n";
   return out;

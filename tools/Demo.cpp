@@ -422,47 +422,92 @@ bool Demo::ShowClassInstances(const char* heading) {
   return true;
 }
 
-// Why the last save of `path` failed: the host's saver answers only true or
-// false, and the system's error number of the failed call is still set.
-std::string SaveFailure(const std::string& path, int error) {
+// Why a save of `path` failed, in the saver's words.
+std::string SaveFailure(const std::string& path, const ZelFileSaver& saver) {
+  const char* reason = saver.GetFileError();
   return "cannot save " + path + ": " +
-         (error != 0 ? std::strerror(error)
-                     : "the host's saver gave no reason");
+         (reason[0] != '\0' ? reason : "the host's saver gave no reason");
 }
 
+// "a", "a and b", "a, b and c".
+std::string ListOf(const std::vector<std::string>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+// Gives up every file of the savers that is still open, so that none is
+// committed and none of their destructors has to say so.
+class DiscardOpenFiles {
+ public:
+  explicit DiscardOpenFiles(std::vector<ZelFileSaver>& savers)
+      : savers_(savers) {}
+  DiscardOpenFiles(const DiscardOpenFiles&) = delete;
+  DiscardOpenFiles& operator=(const DiscardOpenFiles&) = delete;
+  ~DiscardOpenFiles() {
+    for (ZelFileSaver& saver : savers_) saver.DiscardFile();
+  }
+
+ private:
+  std::vector<ZelFileSaver>& savers_;
+};
+
+// The three files belong together (the shapes group combines an interface
+// of the materials group, the class instances are those of the shapes
+// group's combination), so all of them are written and synced before any
+// replaces the file at its name: a failure until then leaves the folder as
+// it was. Only a rename failing after an earlier one succeeded leaves a
+// mixed set, and the message then names what is new and what is old.
 bool Demo::Save(const std::string& dir) {
-  std::string materials = dir + "/" + kMaterialsFile;
-  std::string shapes = dir + "/" + kShapesFile;
-  std::string instances = dir + "/" + kInstancesFile;
-  for (auto [group, path] : {std::make_pair(materialsGroup_, &materials),
-                             std::make_pair(shapesGroup_, &shapes)}) {
-    errno = 0;
-    if (!group->SaveToFile(path->c_str())) {
-      return Fail(SaveFailure(*path, errno));
+  const std::vector<std::string> names = {kMaterialsFile, kShapesFile,
+                                          kInstancesFile};
+  std::vector<std::string> paths;
+  for (const std::string& name : names) paths.push_back(dir + "/" + name);
+  std::vector<ZelFileSaver> savers(names.size());
+  const DiscardOpenFiles discard(savers);
+  for (size_t i = 0; i < savers.size(); ++i) {
+    if (!savers[i].OpenFile(paths[i].c_str())) {
+      return Fail(SaveFailure(paths[i], savers[i]));
+    }
+  }
+  for (auto [group, i] : {std::make_pair(materialsGroup_, size_t{0}),
+                          std::make_pair(shapesGroup_, size_t{1})}) {
+    group->SetChannelGroupFileName(paths[i].c_str());
+    if (!group->Save(savers[i])) {
+      return Fail(savers[i].HasError() ? SaveFailure(paths[i], savers[i])
+                                       : "cannot save " + paths[i] +
+                                             ": a channel failed to save");
     }
   }
   // The class instances belong to the module that holds them, which saves
   // them in its own data.
-  ZelFileSaver saver;
-  errno = 0;
-  if (!saver.OpenFile(instances.c_str())) {
-    return Fail(SaveFailure(instances, errno));
-  }
   for (DemoClassInstance& instance : boxes_) {
     ClassInstanceEntry* entry =
         globalEngine->GetInterfaceRegistry()->GetClassInstanceEntry(
             instance.GetInstanceNr(0));
-    if (entry == nullptr) {
-      saver.DiscardFile();
-      return Fail("a class instance lost its number");
-    }
-    box_->SaveInstanceWithSignatures(&saver, entry->instanceIndex);
+    if (entry == nullptr) return Fail("a class instance lost its number");
+    box_->SaveInstanceWithSignatures(&savers[2], entry->instanceIndex);
   }
-  errno = 0;
-  if (!saver.CloseFile()) return Fail(SaveFailure(instances, errno));
-  out_ << "Saved " << materials << "\n"
-       << "Saved " << shapes << "\n"
-       << "Saved " << instances << "\n";
+  for (size_t i = 0; i < savers.size(); ++i) {
+    if (!savers[i].SyncFile()) return Fail(SaveFailure(paths[i], savers[i]));
+  }
+  for (size_t i = 0; i < savers.size(); ++i) {
+    if (savers[i].CloseFile()) continue;
+    std::string failure = SaveFailure(paths[i], savers[i]);
+    if (i > 0) {
+      const std::vector<std::string> replaced(names.begin(), names.begin() + i);
+      const std::vector<std::string> old(names.begin() + i, names.end());
+      failure += "; " + ListOf(replaced) +
+                 (replaced.size() == 1 ? " is" : " are") + " new, " +
+                 ListOf(old) + (old.size() == 1 ? " is" : " are") +
+                 " left from before";
+    }
+    return Fail(failure);
+  }
+  for (const std::string& path : paths) out_ << "Saved " << path << "\n";
   return true;
 }
 
@@ -502,11 +547,19 @@ bool Demo::Reload(const std::string& dir) {
   Zel_ChannelGroup* shapes = AddGroup("");
   std::string materialsPath = dir + "/" + kMaterialsFile;
   std::string shapesPath = dir + "/" + kShapesFile;
+  // Read as brindle reads every file (InputFile.h), then loaded as the
+  // host's LoadFromFile does: the group named after its file first.
   for (auto [group, path] : {std::make_pair(materials, &materialsPath),
                              std::make_pair(shapes, &shapesPath)}) {
-    if (!group->LoadFromFile(path->c_str())) {
-      return Fail(*path + " did not load back");
+    std::vector<char> bytes;
+    std::string readError;
+    if (!ReadInputFile(*path, &bytes, &readError)) {
+      return Fail("cannot read " + *path + ": " + readError);
     }
+    group->SetChannelGroupFileName(path->c_str());
+    ZelFileLoader loader;
+    loader.SetBuffer(bytes.data(), static_cast<int>(bytes.size()), false);
+    if (!group->Load(loader)) return Fail(*path + " did not load back");
   }
   if (!FindLoaded(materials, shapes)) return false;
   out_ << "Loaded group " << QuoteText(shapes->GetPoolName(), 80)

@@ -87,7 +87,11 @@ constexpr char kTable[] =
 
 class GraphWriter {
  public:
-  explicit GraphWriter(const ProjectLoader& project) : project_(project) {}
+  explicit GraphWriter(const ProjectLoader& project) : project_(project) {
+    // Memory that runs out throws, instead of leaving the diagram short.
+    dot_.exceptions(std::ios::badbit);
+    edges_.exceptions(std::ios::badbit);
+  }
 
   std::string Write() {
     dot_ << "digraph brindle {\n"

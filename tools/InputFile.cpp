@@ -6,12 +6,17 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 
 #include "brindle/System.h"
 
 namespace {
 
 constexpr size_t kChunkSize = 1 << 16;
+
+struct DescriptorCloser {
+  void operator()(const int* fd) const { close(*fd); }
+};
 
 bool ReadAll(int fd, std::vector<char>* bytes, std::string* error,
              int* errorNumber) {
@@ -47,15 +52,15 @@ bool ReadInputFile(const std::string& name, std::vector<char>* bytes,
   if (name == kStandardInputName) {
     return ReadAll(STDIN_FILENO, bytes, error, errorNumber);
   }
-  int fd = brindle_system::OpenForReading(name);
+  const int fd = brindle_system::OpenForReading(name);
   if (fd < 0) {
     *errorNumber = errno;
     *error = std::strerror(errno);
     return false;
   }
-  bool ok = ReadAll(fd, bytes, error, errorNumber);
-  close(fd);
-  return ok;
+  // Closed however the read ends, memory running out included.
+  const std::unique_ptr<const int, DescriptorCloser> closer(&fd);
+  return ReadAll(fd, bytes, error, errorNumber);
 }
 
 std::string InputDisplayName(const std::string& name) {

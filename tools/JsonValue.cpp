@@ -400,6 +400,7 @@ void JsonValue::Write(std::ostream& out, int indent, int level) const {
 
 std::string JsonValue::Write(int indent) const {
   std::ostringstream out;
+  out.exceptions(std::ios::badbit);  // memory that runs out is no short text
   Write(out, indent, 0);
   return out.str();
 }

@@ -236,6 +236,11 @@ FILE_ERRORS = {
         lambda p: p.box.save_instances([p.instance],
                                        p.tmp / "missing" / "i.bin"),
         FileNotFoundError),
+    "group over a folder": (lambda p: p.shapes.save(p.tmp),
+                            IsADirectoryError),
+    "class instances over a folder": (
+        lambda p: p.box.save_instances([p.instance], p.tmp),
+        IsADirectoryError),
     "class instances from a missing file": (
         lambda p: p.box.load_instances(p.tmp / "missing.bin"),
         FileNotFoundError),

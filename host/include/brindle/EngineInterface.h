@@ -57,8 +57,9 @@ class BRINDLE_API EngineInterface {
   void AboutToReleaseChannel(Zel_Channel* channel);
   int GetReleasedChannelCount() const { return releasedChannelCount_; }
 
-  // Host-side: adds a group (taking ownership) and gives it its index, or
-  // takes one out again (the caller owns it then). A group that is
+  // Host-side: adds a group (taking ownership: when the engine cannot grow
+  // it destroys the group and throws std::bad_alloc) and gives it its index,
+  // or takes one out again (the caller owns it then). A group that is
   // destroyed leaves the engine by itself.
   int AddChannelGroup(Zel_ChannelGroup* group);
   void RemoveChannelGroup(Zel_ChannelGroup* group);

@@ -7,10 +7,11 @@
 // it (HasError) and writes nothing more.
 //
 // A file is never written in place. OpenFile creates a new temporary file in
-// the target's folder, named "<target>.tmp-" and a unique suffix, created
-// exclusively, and leaves the target alone. CloseFile flushes it, syncs it to
-// the disk, closes it and renames it over the target, so the target changes
-// only as a whole and only once everything reached the disk:
+// the target's folder, named "<target>.tmp-<process id>-" and a unique
+// suffix, created exclusively, and leaves the target alone. CloseFile
+// flushes it, syncs it to the disk, closes it and renames it over the
+// target, so the target changes only as a whole and only once everything
+// reached the disk:
 //   - when a write, the flush, the sync, the close or the rename fails,
 //     CloseFile removes the temporary file and answers false, and HasError
 //     stays set; the target keeps exactly its previous bytes (or stays
@@ -18,15 +19,22 @@
 //   - a file that is opened but not closed is never committed: DiscardFile,
 //     a further OpenFile and the destructor remove the temporary file, and
 //     the destructor also writes one line to standard error naming the
-//     target that was not saved.
-// The new file takes the permission bits of the file it replaces (a new
-// target those the umask allows); on POSIX systems a target that is a
-// symbolic link is replaced where the link points, and the link stays.
+//     target that was not saved (code that unwinds on an exception, which
+//     tells its caller already, discards its file first);
+//   - a target that is not a regular file (a folder, a FIFO, a device, a
+//     socket) is refused, and nothing is written;
+//   - temporary files of the same target that a save killed before its end
+//     left are removed by the next OpenFile (FileSystem.h says which).
+// The new file takes the owner, group and permission bits of the file it
+// replaces, as far as the process may give them (a new target: the
+// process's, and the bits the umask allows); on POSIX systems a target that
+// is a symbolic link is replaced where the link points, and the link stays.
+// A write past the process's file-size limit fails like any failed write.
+// The file operations go through a FileSystem (brindle/FileSystem.h).
 #ifndef BRINDLE_ZELFILESAVER_H_
 #define BRINDLE_ZELFILESAVER_H_
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,6 +42,9 @@
 #include "brindle/BrindleExport.h"
 #include "brindle/Platform.h"
 #include "brindle/StreamTag.h"
+
+class FileSystem;
+struct FileSystemFile;
 
 class BRINDLE_API ZelFileSaver final {
  public:
@@ -60,9 +71,16 @@ class BRINDLE_API ZelFileSaver final {
   // Starts writing the named file: names the saver after it and creates the
   // temporary file beside it (an earlier file still open is discarded
   // first). Answers false, and remembers the error, when no temporary file
-  // can be made there, or when the target exists and may not be written; a
-  // file that opens starts a new stream and clears an earlier error.
+  // can be made there, or when the target exists and is not a regular file
+  // or may not be written; a file that opens starts a new stream and clears
+  // an earlier error.
   bool OpenFile(const char* fileName);
+  // Flushes what was written and syncs it to the disk; the file stays open
+  // and is not committed. What CloseFile then has to do is close it and
+  // rename it, so a program that writes several files that belong together
+  // syncs them all before it closes any. False when a write or the sync
+  // failed (the error flag is set then) or no file is open.
+  bool SyncFile();
   // Commits the file: flushes, syncs and closes it, then renames it over the
   // target. Answers true only when all of that and every write succeeded;
   // otherwise the temporary file is removed and the target is unchanged.
@@ -71,13 +89,16 @@ class BRINDLE_API ZelFileSaver final {
   // file is removed and the target is unchanged. Does nothing when no file
   // is open; the error flag stays as it is.
   void DiscardFile();
+  // Why the last OpenFile, file write, SyncFile or CloseFile failed, in
+  // words for a user ("Is a directory", "No space left on device"); empty
+  // when none did since the last file opened.
+  const char* GetFileError() const;
 
-  // The function CloseFile syncs a written file to the disk with, before it
-  // renames the file over its target; it answers false when the disk
-  // refuses. The platform's by default; tests give one that fails, or that
-  // looks at the target at that moment. Null gives the platform's back.
-  using DiskSync = bool (*)(std::FILE* file);
-  static void SetDiskSync(DiskSync sync);
+  // The file system every saver's file operations go through: the
+  // platform's by default (FileSystem::Platform); tests give one that fails
+  // a chosen step. Null gives the platform's back. Set it only while no
+  // saver has a file open.
+  static void SetFileSystem(FileSystem* fileSystem);
 
   // The name of the file being written, or null.
   const char* GetSaveingFileName() const;
@@ -176,14 +197,35 @@ class BRINDLE_API ZelFileSaver final {
   int Write(const void* data, uint64_t size);
   void GrowMemory(uint64_t needed);
 
+  // Why a file operation failed, for GetFileError.
+  enum FileFailure : uint8_t {
+    kNoFileFailure,
+    kNoFileName,
+    kNoFileOpen,
+    kFolderTarget,
+    kFifoTarget,
+    kDeviceTarget,
+    kSocketTarget,
+    kOtherTarget,
+    kSystemFailure,  // the system's error number says why
+  };
+  // Remembers the failure, sets the error flag and answers false.
+  bool Fail(FileFailure failure, int errorNumber);
+  // Clears what names the file that was open.
+  void ForgetFile();
+
   std::string fileName_;
   bool hasFileName_ = false;
+  // Why the last file operation failed. (They sit in what was padding
+  // after hasFileName_: the saver's layout is unchanged.)
+  FileFailure fileFailure_ = kNoFileFailure;
+  int fileErrorNumber_ = 0;
   // While a file is open: the name it was opened under, the file the
   // rename replaces (where a symbolic link points) and the temporary file.
   std::string target_;
   std::string commitPath_;
   std::string tempPath_;
-  std::FILE* file_ = nullptr;
+  FileSystemFile* file_ = nullptr;
   bool memoryMode_ = false;
   // In memory mode the first memoryUsed_ bytes of memory_ are the stream;
   // the rest of memory_ is room for what comes next. (It sits in what was

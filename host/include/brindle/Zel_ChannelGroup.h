@@ -25,8 +25,9 @@ class BRINDLE_API Zel_ChannelGroup {
   // Destroys the channels and leaves the engine.
   ~Zel_ChannelGroup();
 
-  // Takes ownership, gives the channel this group and its ID index number
-  // (its position) and answers that number; -1 for null.
+  // Takes ownership (a group that cannot grow destroys the channel and
+  // throws std::bad_alloc), gives the channel this group and its ID index
+  // number (its position) and answers that number; -1 for null.
   int AddChannel(Zel_Channel* channel);
   // Destroys the channel at the position and leaves it null.
   void RemoveChannel(int index);
