@@ -85,7 +85,7 @@ void BenchProject::CreateClassInstances(int count) {
   for (int i = 0; i < count; ++i) {
     const int position = i % combinations;
     InterfaceCombination* combination = channel->GetInterfaceComb(position);
-    auto instance = std::make_unique<HeldInstance>();
+    auto instance = std::make_unique<HeldClassInstance>();
     instance->SetInstanceNr(combination->CreateInstance(instance.get()));
     instances_.push_back(std::move(instance));
     combinationOf_.push_back(position);

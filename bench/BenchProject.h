@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "brindle/ClassInstance.h"
+#include "bench/HeldClassInstance.h"
 #include "brindle/ZelFileLoader.h"
 
 class InterfaceCreation;
@@ -92,22 +92,12 @@ class BenchProject {
   }
 
  private:
-  // A class instance as the module that holds it keeps it.
-  class HeldInstance : public ClassInstance {
-   public:
-    int GetInstanceNr(int) override { return instanceNr_; }
-    void SetInstanceNr(int instanceNr) { instanceNr_ = instanceNr; }
-
-   private:
-    int instanceNr_ = -1;
-  };
-
   explicit BenchProject(Zel_ChannelGroup* group) : group_(group) {}
 
   Zel_ChannelGroup* group_;  // the engine's
   ZelFileLoader loader_;
   bool loaded_ = true;
-  std::vector<std::unique_ptr<HeldInstance>> instances_;
+  std::vector<std::unique_ptr<HeldClassInstance>> instances_;
   std::vector<int> combinationOf_;
   std::vector<int> indexOf_;
 };

@@ -39,6 +39,7 @@
 #include "bench/FigureProcesses.h"
 #include "bench/FigureReporter.h"
 #include "bench/FigureTable.h"
+#include "bench/HeldClassInstance.h"
 #include "bench/SampleClock.h"
 #include "brindle/ClassInstance.h"
 #include "brindle/EngineInterface.h"
@@ -60,15 +61,6 @@ constexpr int kMaxSize = 1000000;
 constexpr int kL1Size = 1000;
 constexpr int kHasInterfaceSizes[] = {10, 10000};
 enum Order { kInOrder = 0, kRandom = 1 };
-
-class BenchClassInstance : public ClassInstance {
- public:
-  int GetInstanceNr(int) override { return instanceNr_; }
-  void SetInstanceNr(int instanceNr) { instanceNr_ = instanceNr; }
-
- private:
-  int instanceNr_ = -1;
-};
 
 // The floor of a cached read: the calls a reader cannot avoid and one
 // bounds-checked index.
@@ -122,7 +114,7 @@ struct Scene {
     combination->AddInterface(&def, -1);
 
     classInstances.resize(kMaxSize);
-    for (BenchClassInstance& instance : classInstances) {
+    for (HeldClassInstance& instance : classInstances) {
       instance.SetInstanceNr(combination->CreateInstance(&instance));
       MemberInstance* value = link.GetClassMemberInstance(
           kClassTypeValue, &instance, &def, member->GetMemberIndexNr());
@@ -175,7 +167,7 @@ struct Scene {
   InterfaceDef def;
   InterfaceMember* member = nullptr;
   InterfaceCombination* combination = nullptr;
-  std::vector<BenchClassInstance> classInstances;
+  std::vector<HeldClassInstance> classInstances;
   std::vector<MemberInstance*> values;    // by class instance, in order
   std::vector<MemberInstance*> byNumber;  // by class instance number
   std::unique_ptr<HandReader> reader;
