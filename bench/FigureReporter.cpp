@@ -120,6 +120,25 @@ bool RunBenchmarks(int argc, char** argv, FigureReporter* reporter) {
   return true;
 }
 
+double FigureReporter::Ratio(const std::string& numeratorLabel,
+                             const std::string& numerator,
+                             const std::string& denominatorLabel,
+                             const std::string& denominator,
+                             std::string* detail) const {
+  const BenchFigure* top = Find(numerator);
+  const BenchFigure* bottom = Find(denominator);
+  if (top == nullptr || bottom == nullptr || top->seconds <= 0 ||
+      bottom->seconds <= 0) {
+    return 0;
+  }
+  char fastest[64];
+  std::snprintf(fastest, sizeof(fastest), "; fastest against fastest %.2f",
+                top->fastest / bottom->fastest);
+  *detail = Describe(numeratorLabel, numerator) + "; " +
+            Describe(denominatorLabel, denominator) + fastest;
+  return top->seconds / bottom->seconds;
+}
+
 void AddSpreadStatistics(benchmark::internal::Benchmark* bench) {
   bench
       ->ComputeStatistics("min",

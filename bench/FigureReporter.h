@@ -43,6 +43,13 @@ class FigureReporter : public benchmark::ConsoleReporter {
   // the unit that suits the time; "LABEL not measured" when it did not run.
   std::string Describe(const std::string& label, const std::string& name) const;
 
+  // The ratio of two benchmarks' medians; 0 when either did not run. The
+  // detail describes both, then gives the ratio of their fastest samples,
+  // which the machine's noise moves less.
+  double Ratio(const std::string& numeratorLabel, const std::string& numerator,
+               const std::string& denominatorLabel,
+               const std::string& denominator, std::string* detail) const;
+
  private:
   std::map<std::string, BenchFigure> aggregated_;
   std::map<std::string, BenchFigure> single_;

@@ -306,19 +306,17 @@ void ReadFigures(const FigureReporter& figures) {
              figures.Seconds(ReadName("BM_VectorIndex", kL1Size, kInOrder)), 4);
   for (int order : {kInOrder, kRandom}) {
     for (int n : kSizes) {
-      const std::string cached = ReadName("BM_CacheRead", n, order);
-      const std::string hand = ReadName("BM_HandReader", n, order);
-      const double cachedSeconds = figures.Seconds(cached);
-      const double handSeconds = figures.Seconds(hand);
       const std::string key =
           "cached_read/" + std::to_string(n) + "/" + kOrderKeys[order];
-      if (cachedSeconds <= 0 || handSeconds <= 0) {
+      std::string detail;
+      const double ratio = figures.Ratio(
+          "cached read", ReadName("BM_CacheRead", n, order),
+          "hand-written reader", ReadName("BM_HandReader", n, order), &detail);
+      if (ratio <= 0) {
         std::printf("figure %s: not measured\n", key.c_str());
         continue;
       }
-      FigureTable::Record(key, cachedSeconds / handSeconds,
-                          figures.Describe("cached read", cached) + "; " +
-                              figures.Describe("hand-written reader", hand));
+      FigureTable::Record(key, ratio, detail);
     }
   }
 }

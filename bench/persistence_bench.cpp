@@ -186,21 +186,20 @@ bool RunSides(const std::vector<std::pair<std::string, Side>>& sides,
   return RunBenchmarks(argc, argv, reporter);
 }
 
-// The figure of a ratio: both sides' figures as its detail.
+// The figure of a ratio, both sides' figures its detail.
 void RecordRatio(const FigureReporter& figures, const std::string& key,
                  const std::string& numeratorLabel,
                  const std::string& numerator,
                  const std::string& denominatorLabel,
                  const std::string& denominator) {
-  const double top = figures.Seconds(numerator);
-  const double bottom = figures.Seconds(denominator);
-  if (top <= 0 || bottom <= 0) {
+  std::string detail;
+  const double ratio = figures.Ratio(numeratorLabel, numerator,
+                                     denominatorLabel, denominator, &detail);
+  if (ratio <= 0) {
     std::printf("figure %s: not measured\n", key.c_str());
     return;
   }
-  FigureTable::Record(key, top / bottom,
-                      figures.Describe(numeratorLabel, numerator) + "; " +
-                          figures.Describe(denominatorLabel, denominator));
+  FigureTable::Record(key, ratio, detail);
 }
 
 int LoadFigure(const MemoryState& memory, int argc, char** argv) {
