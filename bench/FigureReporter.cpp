@@ -106,9 +106,13 @@ std::string FigureReporter::Describe(const std::string& label,
   return text + faults;
 }
 
-bool RunBenchmarks(int argc, char** argv, FigureReporter* reporter) {
+bool RunBenchmarks(int argc, char** argv, int repetitions,
+                   FigureReporter* reporter) {
   static char interleaved[] = "--benchmark_enable_random_interleaving=true";
-  std::vector<char*> arguments = {argv[0], interleaved};
+  std::string repeated =
+      "--benchmark_repetitions=" + std::to_string(repetitions);
+  // Before the given arguments, which come later and so win.
+  std::vector<char*> arguments = {argv[0], interleaved, &repeated[0]};
   arguments.insert(arguments.end(), argv + 1, argv + argc);
   int count = static_cast<int>(arguments.size());
   arguments.push_back(nullptr);

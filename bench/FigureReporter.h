@@ -55,11 +55,14 @@ class FigureReporter : public benchmark::ConsoleReporter {
   std::map<std::string, BenchFigure> single_;
 };
 
-// Runs the registered benchmarks into the reporter, their repetitions
-// interleaved in a random order, so that the two sides of a ratio share the
-// machine's noise (an argument --benchmark_enable_random_interleaving=false
-// keeps them in order). False for an argument it does not know.
-bool RunBenchmarks(int argc, char** argv, FigureReporter* reporter);
+// Runs the registered benchmarks into the reporter, each `repetitions`
+// times, the repetitions interleaved in a random order, so that the two
+// sides of a ratio share the machine's noise. The arguments may say
+// otherwise (--benchmark_repetitions=N,
+// --benchmark_enable_random_interleaving=false). False for an argument it
+// does not know.
+bool RunBenchmarks(int argc, char** argv, int repetitions,
+                   FigureReporter* reporter);
 
 // Adds the fastest and slowest repetition to the statistics a benchmark
 // reports (as "min" and "max"), for FigureReporter's spread.

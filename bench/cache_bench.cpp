@@ -60,6 +60,7 @@ constexpr int kSizes[] = {1000, 100000, 1000000};
 constexpr int kMaxSize = 1000000;
 constexpr int kL1Size = 1000;
 constexpr int kHasInterfaceSizes[] = {10, 10000};
+constexpr int kRepetitions = 5;
 enum Order { kInOrder = 0, kRandom = 1 };
 
 // The floor of a cached read: the calls a reader cannot avoid and one
@@ -281,13 +282,13 @@ void Reads(benchmark::internal::Benchmark* bench) {
   for (int order : {kInOrder, kRandom}) {
     for (int n : kSizes) bench->Args({n, order});
   }
-  bench->Repetitions(5)->ReportAggregatesOnly(true);
+  bench->ReportAggregatesOnly(true);
   AddSpreadStatistics(bench);
 }
 
 void Combinations(benchmark::internal::Benchmark* bench) {
   for (int k : kHasInterfaceSizes) bench->Arg(k);
-  bench->Repetitions(5)->ReportAggregatesOnly(true);
+  bench->ReportAggregatesOnly(true);
   AddSpreadStatistics(bench);
 }
 
@@ -373,7 +374,6 @@ FigurePrinter RegisterFigure(const std::string& figure) {
   if (figure == "reads") {
     benchmark::RegisterBenchmark("BM_VectorIndex", BM_VectorIndex)
         ->Args({kL1Size, kInOrder})
-        ->Repetitions(5)
         ->ReportAggregatesOnly(true)
         ->Apply(AddSpreadStatistics);
     benchmark::RegisterBenchmark("BM_HandReader", BM_HandReader)->Apply(Reads);
@@ -421,7 +421,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   FigureReporter reporter;
-  const bool ran = RunBenchmarks(argc, argv, &reporter);
+  const bool ran = RunBenchmarks(argc, argv, kRepetitions, &reporter);
   if (ran) printFigures(reporter);
   delete theScene;
   benchmark::Shutdown();

@@ -175,15 +175,12 @@ bool RunSides(const std::vector<std::pair<std::string, Side>>& sides,
             SampleClock::Report(state, *sample);
           }
         });
-    bench->Iterations(1)
-        ->Repetitions(repetitions)
-        ->ReportAggregatesOnly(true)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    bench->Iterations(1)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
+        benchmark::kMillisecond);
     AddSpreadStatistics(bench);
   }
   for (const auto& side : sides) side.second();
-  return RunBenchmarks(argc, argv, reporter);
+  return RunBenchmarks(argc, argv, repetitions, reporter);
 }
 
 // The figure of a ratio, both sides' figures its detail.
@@ -448,16 +445,13 @@ int ScaleFigure(const std::string& program, int argc, char** argv) {
               SampleClock::Report(state, sample);
             }
           });
-      bench->Iterations(1)
-          ->Repetitions(kScaleRepetitions)
-          ->ReportAggregatesOnly(true)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond);
+      bench->Iterations(1)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
+          benchmark::kMillisecond);
       AddSpreadStatistics(bench);
     }
   }
   FigureReporter figures;
-  const bool ran = RunBenchmarks(argc, argv, &figures);
+  const bool ran = RunBenchmarks(argc, argv, kScaleRepetitions, &figures);
   for (const auto& file : files) std::remove(file.second.c_str());
   std::remove(folder.c_str());
   if (!ran) return 1;
