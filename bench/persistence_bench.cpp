@@ -158,7 +158,7 @@ std::optional<Sample> FloorSample(SavedProject& saved, int classInstances,
 
 // Registers each side as a benchmark of one sample per iteration, runs one
 // sample of each untimed (the warm-up the kept state needs, and the same
-// for the fresh one), then runs them all.
+// for the fresh one), then runs them all, `repetitions` samples each.
 bool RunSides(const std::vector<std::pair<std::string, Side>>& sides,
               int repetitions, int argc, char** argv,
               FigureReporter* reporter) {
