@@ -14,13 +14,18 @@
 //   vector_index the plain floor: an index into a vector of the value
 //                pointers, over 10^3 entries in order (in L1)
 // Every loop takes its class instance from the same order array, so that
-// they differ only in the read.
+// they differ only in the read. The reads allocate nothing: their page
+// faults per read, printed beside them, stay 0.
 //
 // HasInterface: a second combination holds K interfaces, K of 10 and
 // 10^4. has_interface_first is its first call after the memo was emptied
 // (AddInterface of an interface already held empties it and changes
 // nothing else), less the cost of that AddInterface alone (memo_reset);
 // has_interface_memo a repeated call.
+//
+// Run without --figure, the program runs each figure (reads, long_way,
+// has_interface) in a process of its own (FigureProcesses.h), each with a
+// scene of its own; the repetitions of a figure's benchmarks interleave.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,7 +36,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchFigures.h"
+#include "bench/FigureProcesses.h"
+#include "bench/FigureReporter.h"
+#include "bench/FigureTable.h"
+#include "bench/HeldClassInstance.h"
+#include "bench/SampleClock.h"
 #include "brindle/ClassInstance.h"
 #include "brindle/EngineInterface.h"
 #include "brindle/Zel_ChannelGroup.h"
@@ -51,16 +60,8 @@ constexpr int kSizes[] = {1000, 100000, 1000000};
 constexpr int kMaxSize = 1000000;
 constexpr int kL1Size = 1000;
 constexpr int kHasInterfaceSizes[] = {10, 10000};
+constexpr int kRepetitions = 5;
 enum Order { kInOrder = 0, kRandom = 1 };
-
-class BenchClassInstance : public ClassInstance {
- public:
-  int GetInstanceNr(int) override { return instanceNr_; }
-  void SetInstanceNr(int instanceNr) { instanceNr_ = instanceNr; }
-
- private:
-  int instanceNr_ = -1;
-};
 
 // The floor of a cached read: the calls a reader cannot avoid and one
 // bounds-checked index.
@@ -114,7 +115,7 @@ struct Scene {
     combination->AddInterface(&def, -1);
 
     classInstances.resize(kMaxSize);
-    for (BenchClassInstance& instance : classInstances) {
+    for (HeldClassInstance& instance : classInstances) {
       instance.SetInstanceNr(combination->CreateInstance(&instance));
       MemberInstance* value = link.GetClassMemberInstance(
           kClassTypeValue, &instance, &def, member->GetMemberIndexNr());
@@ -167,7 +168,7 @@ struct Scene {
   InterfaceDef def;
   InterfaceMember* member = nullptr;
   InterfaceCombination* combination = nullptr;
-  std::vector<BenchClassInstance> classInstances;
+  std::vector<HeldClassInstance> classInstances;
   std::vector<MemberInstance*> values;    // by class instance, in order
   std::vector<MemberInstance*> byNumber;  // by class instance number
   std::unique_ptr<HandReader> reader;
@@ -189,10 +190,12 @@ void BM_VectorIndex(benchmark::State& state) {
   const std::vector<MemberInstance*>& values = theScene->values;
   const size_t n = order.size();
   size_t i = 0;
+  SampleClock clock;
   for (auto _ : state) {
     benchmark::DoNotOptimize(values[static_cast<size_t>(order[i])]);
     if (++i == n) i = 0;
   }
+  SampleClock::ReportFaultsPerIteration(state, clock.Stop());
 }
 
 void BM_HandReader(benchmark::State& state) {
@@ -205,12 +208,14 @@ void BM_HandReader(benchmark::State& state) {
   const int memberNr = scene.member->GetMemberIndexNr();
   const size_t n = order.size();
   size_t i = 0;
+  SampleClock clock;
   for (auto _ : state) {
     benchmark::DoNotOptimize(reader->Read(
         kClassTypeValue, &scene.classInstances[static_cast<size_t>(order[i])],
         &scene.def, memberNr));
     if (++i == n) i = 0;
   }
+  SampleClock::ReportFaultsPerIteration(state, clock.Stop());
 }
 
 void BM_CacheRead(benchmark::State& state) {
@@ -219,12 +224,14 @@ void BM_CacheRead(benchmark::State& state) {
   const int memberNr = scene.member->GetMemberIndexNr();
   const size_t n = order.size();
   size_t i = 0;
+  SampleClock clock;
   for (auto _ : state) {
     benchmark::DoNotOptimize(scene.link.GetClassMemberInstance(
         kClassTypeValue, &scene.classInstances[static_cast<size_t>(order[i])],
         &scene.def, memberNr));
     if (++i == n) i = 0;
   }
+  SampleClock::ReportFaultsPerIteration(state, clock.Stop());
 }
 
 void BM_LongWay(benchmark::State& state) {
@@ -233,12 +240,14 @@ void BM_LongWay(benchmark::State& state) {
   InterfaceMemberCacheManager* cache = scene.member->GetMemberCacheManager();
   const size_t n = order.size();
   size_t i = 0;
+  SampleClock clock;
   for (auto _ : state) {
     benchmark::DoNotOptimize(cache->GetItemTheLongWay(
         kClassTypeValue,
         scene.classInstances[static_cast<size_t>(order[i])].GetInstanceNr(-1)));
     if (++i == n) i = 0;
   }
+  SampleClock::ReportFaultsPerIteration(state, clock.Stop());
 }
 
 void BM_MemoReset(benchmark::State& state) {
@@ -273,60 +282,73 @@ void Reads(benchmark::internal::Benchmark* bench) {
   for (int order : {kInOrder, kRandom}) {
     for (int n : kSizes) bench->Args({n, order});
   }
-  bench->Repetitions(5)->ReportAggregatesOnly(true);
+  bench->ReportAggregatesOnly(true);
+  AddSpreadStatistics(bench);
 }
 
 void Combinations(benchmark::internal::Benchmark* bench) {
   for (int k : kHasInterfaceSizes) bench->Arg(k);
-  bench->Repetitions(5)->ReportAggregatesOnly(true);
+  bench->ReportAggregatesOnly(true);
+  AddSpreadStatistics(bench);
 }
-
-BENCHMARK(BM_VectorIndex)
-    ->Args({kL1Size, kInOrder})
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_HandReader)->Apply(Reads);
-BENCHMARK(BM_CacheRead)->Apply(Reads);
-BENCHMARK(BM_LongWay)->Apply(Reads);
-BENCHMARK(BM_MemoReset)->Apply(Combinations);
-BENCHMARK(BM_HasInterfaceAfterReset)->Apply(Combinations);
-BENCHMARK(BM_HasInterfaceMemo)->Apply(Combinations);
 
 std::string ReadName(const char* name, int n, int order) {
   return std::string(name) + "/" + std::to_string(n) + "/" +
          std::to_string(order);
 }
 
-void PrintFigures(const FigureReporter& figures) {
-  const char* orderNames[] = {"in order", "random"};
+const char* const kOrderNames[] = {"in order", "random"};
+const char* const kOrderKeys[] = {"in_order", "random"};
+
+// The cached read against the hand-written reader, in every case.
+void ReadFigures(const FigureReporter& figures) {
   PrintRatio("cache_read/vector_index, 10^3 in order (L1)",
              figures.Seconds(ReadName("BM_CacheRead", kL1Size, kInOrder)),
              figures.Seconds(ReadName("BM_VectorIndex", kL1Size, kInOrder)), 4);
   for (int order : {kInOrder, kRandom}) {
     for (int n : kSizes) {
-      const std::string label = "cache_read/hand_reader, " + std::to_string(n) +
-                                " " + orderNames[order];
-      PrintRatio(label.c_str(),
-                 figures.Seconds(ReadName("BM_CacheRead", n, order)),
-                 figures.Seconds(ReadName("BM_HandReader", n, order)), 1.5);
+      const std::string key =
+          "cached_read/" + std::to_string(n) + "/" + kOrderKeys[order];
+      std::string detail;
+      const double ratio = figures.Ratio(
+          "cached read", ReadName("BM_CacheRead", n, order),
+          "hand-written reader", ReadName("BM_HandReader", n, order), &detail);
+      if (ratio <= 0) {
+        std::printf("figure %s: not measured\n", key.c_str());
+        continue;
+      }
+      FigureTable::Record(key, ratio, detail);
     }
   }
+}
+
+// The long way at every size: in order against its goal, at random (where
+// every step of the walk is a cache miss once the instances outgrow the
+// caches) for what it costs.
+void LongWayFigures(const FigureReporter& figures) {
   for (int order : {kInOrder, kRandom}) {
     for (int n : kSizes) {
-      const double seconds = figures.Seconds(ReadName("BM_LongWay", n, order));
-      if (seconds <= 0) continue;
-      // The goal holds in order; at random every step of the walk is a
-      // cache miss once the instances outgrow the caches.
-      std::printf(
-          "long_way, %d %s: %.1f ns%s\n", n, orderNames[order], seconds * 1e9,
-          order == kInOrder ? (seconds * 1e9 <= 25 ? " (goal <= 25: met)"
-                                                   : " (goal <= 25: NOT met)")
-                            : "");
+      const std::string name = ReadName("BM_LongWay", n, order);
+      const double seconds = figures.Seconds(name);
+      if (order == kInOrder) {
+        if (seconds > 0) {
+          FigureTable::Record("long_way/" + std::to_string(n), seconds * 1e9,
+                              figures.Describe("long way", name));
+        } else {
+          std::printf("figure long_way/%d: not measured\n", n);
+        }
+      } else if (seconds > 0) {
+        std::printf("long_way, %d %s: %.1f ns\n", n, kOrderNames[order],
+                    seconds * 1e9);
+      }
     }
   }
   PrintRatio("long_way 10^6/10^3, in order (flat)",
              figures.Seconds(ReadName("BM_LongWay", kMaxSize, kInOrder)),
              figures.Seconds(ReadName("BM_LongWay", kL1Size, kInOrder)), 1.25);
+}
+
+void HasInterfaceFigures(const FigureReporter& figures) {
   double first[2] = {0, 0};
   for (int i = 0; i < 2; ++i) {
     const int k = kHasInterfaceSizes[i];
@@ -344,11 +366,52 @@ void PrintFigures(const FigureReporter& figures) {
   }
 }
 
+using FigurePrinter = void (*)(const FigureReporter&);
+
+// Registers the figure's benchmarks; answers what prints its figures, or
+// null for a figure it does not know.
+FigurePrinter RegisterFigure(const std::string& figure) {
+  if (figure == "reads") {
+    benchmark::RegisterBenchmark("BM_VectorIndex", BM_VectorIndex)
+        ->Args({kL1Size, kInOrder})
+        ->ReportAggregatesOnly(true)
+        ->Apply(AddSpreadStatistics);
+    benchmark::RegisterBenchmark("BM_HandReader", BM_HandReader)->Apply(Reads);
+    benchmark::RegisterBenchmark("BM_CacheRead", BM_CacheRead)->Apply(Reads);
+    return ReadFigures;
+  }
+  if (figure == "long_way") {
+    benchmark::RegisterBenchmark("BM_LongWay", BM_LongWay)->Apply(Reads);
+    return LongWayFigures;
+  }
+  if (figure == "has_interface") {
+    benchmark::RegisterBenchmark("BM_MemoReset", BM_MemoReset)
+        ->Apply(Combinations);
+    benchmark::RegisterBenchmark("BM_HasInterfaceAfterReset",
+                                 BM_HasInterfaceAfterReset)
+        ->Apply(Combinations);
+    benchmark::RegisterBenchmark("BM_HasInterfaceMemo", BM_HasInterfaceMemo)
+        ->Apply(Combinations);
+    return HasInterfaceFigures;
+  }
+  return nullptr;
+}
+
+const std::vector<std::string> kFigures = {"reads", "long_way",
+                                           "has_interface"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const std::string figure = FigureProcesses::TakeOption("figure", &argc, argv);
+  if (figure.empty()) {
+    return FigureProcesses::RunEach(argv[0], kFigures, argc, argv);
+  }
+  const FigurePrinter printFigures = RegisterFigure(figure);
+  if (printFigures == nullptr) {
+    std::fprintf(stderr, "no such figure: %s\n", figure.c_str());
+    return 2;
+  }
   theScene = new Scene();
   // A null value means the link never attached: every figure would then
   // time an early return instead of a member lookup.
@@ -358,9 +421,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   FigureReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintFigures(reporter);
+  const bool ran = RunBenchmarks(argc, argv, kRepetitions, &reporter);
+  if (ran) printFigures(reporter);
   delete theScene;
   benchmark::Shutdown();
-  return 0;
+  return ran ? 0 : 1;
 }

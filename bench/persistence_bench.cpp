@@ -1,724 +1,519 @@
-// Saving, loading and tearing down a large project, the benchmark project
-// (BenchProject.h), its class instances saved one by one by a holding
-// module (without signatures: with them every class instance would repeat
-// ten interface signatures).
+// Saving, loading and tearing down the benchmark project (BenchProject.h),
+// and making its class instances, against the peer and the floors they are
+// held to (docs/benchmarks.md). Run without --figure, the program runs each
+// figure in a process of its own (FigureProcesses.h); every figure but the
+// last is measured in the memory state it names (MemoryState.h), the same
+// for both sides of its ratio, and each sample runs in a fresh engine:
 //
-// Figures, each the median of its repetitions (one iteration of a large
-// case is one sample; the spread is printed with it):
-//   save          the group and the class instances into a memory saver
-//   load          the group, then each class instance's data; making the
-//                 class instances in between is not timed (a holding module
-//                 makes them before it loads them: class_instances below)
-//   load_with_creation   the same with the class instances' creation
-//   teardown      stopping the engine after a whole load
-//   class_instances      making the 10,000 class instances of a loaded
-//                 project, against cloning the values they must own
-//   copy          memcpy of the saved bytes
-//   protobuf      the same information as a protobuf message (bench/
-//                 project_peer.proto): serializing it and parsing it
-// Save, load and teardown also run at N and 8N interfaces for two N, so
-// that both sizes leave the caches, to show that they grow linearly.
+//   load/STATE      the whole load of the saved project with the class
+//                   instances' creation (a holding module makes them before
+//                   it loads their data), against parsing the same
+//                   information as a protobuf message (ProjectPeer.h; a
+//                   parse builds its objects too); also the load without
+//                   the creation, and a copy of the saved bytes
+//   save/STATE      saving the loaded project into a memory saver, against
+//                   serializing its protobuf message, and against a copy of
+//                   the saved bytes into a new buffer
+//   creation/STATE  making the project's 10,000 class instances in a loaded
+//                   group, against its floor (CreationFloor.h), and the
+//                   clones alone
+//   scale           save, load and teardown at N and 8N interfaces for N of
+//                   125 and 1000, each sample in a fresh process of its own
+//                   (--sample), to show that they grow linearly
+//
+// Each figure is the median of its samples, one sample per iteration, the
+// repetitions of both sides interleaved; the fastest and slowest sample and
+// the page faults are printed beside it.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "bench/BenchFigures.h"
 #include "bench/BenchProject.h"
-#include "brindle/ClassInstance.h"
+#include "bench/CreationFloor.h"
+#include "bench/FigureProcesses.h"
+#include "bench/FigureReporter.h"
+#include "bench/FigureTable.h"
+#include "bench/MemoryState.h"
+#include "bench/SampleClock.h"
 #include "brindle/EngineInterface.h"
-#include "brindle/ZelFileLoader.h"
+#include "brindle/System.h"
 #include "brindle/ZelFileSaver.h"
-#include "brindle/Zel_ChannelGroup.h"
-#include "interfacecreation/Interface.h"
-#include "interfacecreation/InterfaceCombination.h"
-#include "interfacecreation/InterfaceCreation.h"
-#include "interfacecreation/InterfaceMember.h"
-#include "interfacecreation/ItemTypes.h"
-#include "interfacecreation/MemberInstance.h"
-#include "interfacecreation/ModuleEntry.h"
 
 #if BRINDLE_BENCH_PROTOBUF
 #include <google/protobuf/arena.h>
 
-#include <project_peer.pb.h>  // generated from bench/project_peer.proto
-#include "interfacecreation/IItemChannel.h"
-#include "interfacecreation/IItemFunction.h"
-#include "interfacecreation/IItemMatrix.h"
-#include "interfacecreation/IItemText.h"
-#include "interfacecreation/IItemValue.h"
-#include "interfacecreation/IItemVector.h"
+#include "bench/ProjectPeer.h"
 #endif
 
 namespace {
 
+constexpr int kRepetitions = 9;
+constexpr int kScaleRepetitions = 5;
 // The two N of the N -> 8N figures: 125 -> 1000 and 1000 -> 8000.
 constexpr int kScales[] = {kFullSize / 8, kFullSize};
-constexpr int kRepetitions = 7;
-constexpr int kLargeRepetitions = 5;  // for the 8000-interface runs
 
-using Bytes = std::vector<char>;
-using Clock = std::chrono::steady_clock;
+const std::vector<std::string> kFigures = {
+    "load/fresh",     "load/kept",     "save/fresh", "save/kept",
+    "creation/fresh", "creation/kept", "scale"};
 
-double SecondsBetween(Clock::time_point start, Clock::time_point end) {
-  return std::chrono::duration<double>(end - start).count();
-}
-
-class HeldClassInstance : public ClassInstance {
- public:
-  int GetInstanceNr(int) override { return instanceNr_; }
-  void SetInstanceNr(int instanceNr) { instanceNr_ = instanceNr; }
-
- private:
-  int instanceNr_ = -1;
-};
-
-// What a holding module keeps: one class instance per entry, with the
-// combination it belongs to.
-struct Holder {
-  std::vector<std::unique_ptr<HeldClassInstance>> instances;
-  std::vector<int> combinationOf;
-  std::vector<int> indexOf;
-};
-
-void StartEngine() {
-  EngineInterface::StartGlobalEngine();
-  globalEngine->pluginManager.RegisterType(*GetType(), &InitDLL);
-}
-
-InterfaceCreation* AddChannel(Zel_ChannelGroup* group) {
-  auto* channel = static_cast<InterfaceCreation*>(
-      globalEngine->CreateChannelOfType(kInterfaceCreationTypeGuid, 0, 0));
-  group->AddChannel(channel);
-  return channel;
-}
-
-InterfaceCreation* ChannelOf(Zel_ChannelGroup* group) {
-  return static_cast<InterfaceCreation*>(group->GetChannel(0));
-}
-
-// Class instances spread over the combinations, in turn.
-void MakeClassInstances(InterfaceCreation* channel, int count, Holder* holder) {
-  const int combinations = channel->GetInterfaceClassCount();
-  holder->instances.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    const int position = i % combinations;
-    InterfaceCombination* combination = channel->GetInterfaceComb(position);
-    auto instance = std::make_unique<HeldClassInstance>();
-    instance->SetInstanceNr(combination->CreateInstance(instance.get()));
-    holder->instances.push_back(std::move(instance));
-    holder->combinationOf.push_back(position);
-    holder->indexOf.push_back(combination->GetInstanceCount() - 1);
-  }
-}
-
-// The saved group and the class instances saved after it.
-struct SavedProject {
-  Bytes bytes;
-  size_t groupSize = 0;
-};
-
-void SaveProject(Zel_ChannelGroup* group, const Holder& holder,
-                 ZelFileSaver* saver) {
-  group->Save(*saver);
-  InterfaceCreation* channel = ChannelOf(group);
-  for (size_t i = 0; i < holder.instances.size(); ++i) {
-    channel->GetInterfaceComb(holder.combinationOf[i])
-        ->SaveInstance(saver, holder.indexOf[i]);
-  }
-}
-
-SavedProject BuildAndSave(int interfaceCount) {
-  StartEngine();
-  auto* group = new Zel_ChannelGroup();
-  globalEngine->AddChannelGroup(group);
-  InterfaceCreation* channel = AddChannel(group);
-  AddBenchmarkDefinitions(channel, interfaceCount);
-  Holder holder;
-  MakeClassInstances(channel, ClassInstanceCount(interfaceCount), &holder);
-
-  ZelFileSaver saver;
-  saver.OpenMemory();
-  group->Save(saver);
-  SavedProject saved;
-  saved.groupSize = static_cast<size_t>(saver.GetBufferSize());
-  saver.CloseMemory();
-  saver.OpenMemory();
-  SaveProject(group, holder, &saver);
-  saved.bytes.assign(saver.GetBuffer(),
-                     saver.GetBuffer() + saver.GetBufferSize());
-  saver.CloseMemory();
-  EngineInterface::StopGlobalEngine();
-  return saved;
-}
-
-std::map<int, SavedProject>& Projects() {
-  static std::map<int, SavedProject> projects;
-  return projects;
-}
-
-SavedProject& ProjectOf(int interfaceCount) {
-  auto found = Projects().find(interfaceCount);
-  if (found == Projects().end()) {
-    found =
-        Projects().emplace(interfaceCount, BuildAndSave(interfaceCount)).first;
-  }
-  return found->second;
-}
-
-// One load of a saved project into the running engine, in its steps.
-struct Loading {
-  Zel_ChannelGroup* group = nullptr;
-  ZelFileLoader loader;
-  Holder holder;
-  bool loaded = true;
-
-  void LoadGroup(SavedProject& saved) {
-    group = new Zel_ChannelGroup();
-    globalEngine->AddChannelGroup(group);
-    loader.SetBuffer(saved.bytes.data(), static_cast<int>(saved.bytes.size()),
-                     false);
-    loaded = group->Load(loader);
-  }
-  void CreateClassInstances(int count) {
-    MakeClassInstances(ChannelOf(group), count, &holder);
-  }
-  void LoadClassInstances() {
-    InterfaceCreation* channel = ChannelOf(group);
-    for (size_t i = 0; i < holder.instances.size(); ++i) {
-      loaded = channel->GetInterfaceComb(holder.combinationOf[i])
-                   ->LoadInstance(&loader, holder.instances[i].get(), group) &&
-               loaded;
-    }
-    loaded = loaded && loader.GetRemainingBytes() == 0;
-  }
-};
-
-// The engine holding one loaded project, kept across the repetitions of the
-// benchmarks that only read it; any other benchmark stops it first.
-struct LoadedEngine {
-  int interfaceCount = 0;
-  std::unique_ptr<Loading> loading;
-};
-LoadedEngine loadedEngine;
-
-void StopEngine() {
-  if (globalEngine != nullptr) EngineInterface::StopGlobalEngine();
-  loadedEngine.interfaceCount = 0;
-  loadedEngine.loading.reset();
-}
-
-// The running engine with the whole project of `interfaceCount` loaded, or
-// null when it did not load.
-Loading* LoadedProjectOf(int interfaceCount) {
-  if (loadedEngine.interfaceCount != interfaceCount) {
-    SavedProject& saved = ProjectOf(interfaceCount);
-    StopEngine();
-    StartEngine();
-    auto loading = std::make_unique<Loading>();
-    loading->LoadGroup(saved);
-    loading->CreateClassInstances(ClassInstanceCount(interfaceCount));
-    loading->LoadClassInstances();
-    loadedEngine.interfaceCount = interfaceCount;
-    loadedEngine.loading = std::move(loading);
-  }
-  return loadedEngine.loading->loaded ? loadedEngine.loading.get() : nullptr;
-}
-
-void BM_CopyBytes(benchmark::State& state) {
-  SavedProject& saved = ProjectOf(static_cast<int>(state.range(0)));
-  Bytes target(saved.bytes.size());
-  for (auto _ : state) {
-    std::memcpy(target.data(), saved.bytes.data(), saved.bytes.size());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<int64_t>(saved.bytes.size()));
-}
-
-void BM_Save(benchmark::State& state) {
-  const int interfaceCount = static_cast<int>(state.range(0));
-  Loading* project = LoadedProjectOf(interfaceCount);
-  if (project == nullptr) {
-    state.SkipWithError("the saved project did not load");
-    return;
-  }
-  for (auto _ : state) {
-    ZelFileSaver saver;
-    const Clock::time_point start = Clock::now();
-    saver.OpenMemory();
-    SaveProject(project->group, project->holder, &saver);
-    benchmark::DoNotOptimize(saver.GetBuffer());
-    state.SetIterationTime(SecondsBetween(start, Clock::now()));
-    saver.CloseMemory();
-  }
-  state.SetBytesProcessed(
-      state.iterations() *
-      static_cast<int64_t>(ProjectOf(interfaceCount).bytes.size()));
-}
-
-// One whole load into a fresh engine. Answers the seconds of the timed
-// steps (the group, the class instances' creation when `withCreation`, the
-// class instances' data), or a negative number when it did not load. The
-// engine is left running with the project.
-double TimedLoad(SavedProject& saved, int classInstanceCount, bool withCreation,
-                 std::unique_ptr<Loading>* kept) {
-  StopEngine();
-  StartEngine();
-  auto loading = std::make_unique<Loading>();
-  const Clock::time_point start = Clock::now();
-  loading->LoadGroup(saved);
-  const Clock::time_point loaded = Clock::now();
-  loading->CreateClassInstances(classInstanceCount);
-  const Clock::time_point created = Clock::now();
-  loading->LoadClassInstances();
-  const Clock::time_point end = Clock::now();
-  const bool ok = loading->loaded;
-  *kept = std::move(loading);
-  if (!ok) return -1;
-  return withCreation
-             ? SecondsBetween(start, end)
-             : SecondsBetween(start, loaded) + SecondsBetween(created, end);
-}
-
-void RunLoad(benchmark::State& state, bool withCreation) {
-  const int interfaceCount = static_cast<int>(state.range(0));
-  SavedProject& saved = ProjectOf(interfaceCount);
-  for (auto _ : state) {
-    std::unique_ptr<Loading> loading;
-    const double seconds = TimedLoad(saved, ClassInstanceCount(interfaceCount),
-                                     withCreation, &loading);
-    StopEngine();
-    if (seconds < 0) {
-      state.SkipWithError("the saved project did not load");
-      break;
-    }
-    state.SetIterationTime(seconds);
-  }
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<int64_t>(saved.bytes.size()));
-}
-
-void BM_Load(benchmark::State& state) { RunLoad(state, false); }
-
-void BM_LoadWithCreation(benchmark::State& state) { RunLoad(state, true); }
-
-void BM_Teardown(benchmark::State& state) {
-  const int interfaceCount = static_cast<int>(state.range(0));
-  SavedProject& saved = ProjectOf(interfaceCount);
-  for (auto _ : state) {
-    std::unique_ptr<Loading> loading;
-    if (TimedLoad(saved, ClassInstanceCount(interfaceCount), false, &loading) <
-        0) {
-      StopEngine();
-      state.SkipWithError("the saved project did not load");
-      break;
-    }
-    const Clock::time_point start = Clock::now();
-    EngineInterface::StopGlobalEngine();
-    state.SetIterationTime(SecondsBetween(start, Clock::now()));
-    StopEngine();
-  }
-}
-
-// A fresh engine with only the group of the project loaded.
-std::unique_ptr<Loading> LoadGroupOnly(int interfaceCount) {
-  // Made first: building a project starts and stops an engine of its own.
-  SavedProject& saved = ProjectOf(interfaceCount);
-  StopEngine();
-  StartEngine();
-  auto loading = std::make_unique<Loading>();
-  loading->LoadGroup(saved);
-  return loading;
-}
-
-void BM_CreateClassInstances(benchmark::State& state) {
-  const int interfaceCount = static_cast<int>(state.range(0));
-  const int count = ClassInstanceCount(interfaceCount);
-  for (auto _ : state) {
-    std::unique_ptr<Loading> loading = LoadGroupOnly(interfaceCount);
-    const Clock::time_point start = Clock::now();
-    loading->CreateClassInstances(count);
-    state.SetIterationTime(SecondsBetween(start, Clock::now()));
-    StopEngine();
-  }
-  state.SetItemsProcessed(state.iterations() * count);
-}
-
-// Clones the values the class instances of BM_CreateClassInstances must
-// own, from the objects their creation clones them from: per instance
-// member, the template's object when it is marked overloaded, else the
-// member's own.
-void BM_CloneOwnedValues(benchmark::State& state) {
-  const int interfaceCount = static_cast<int>(state.range(0));
-  const int count = ClassInstanceCount(interfaceCount);
-  std::vector<MemberInstance*> clones;
-  for (auto _ : state) {
-    std::unique_ptr<Loading> loading = LoadGroupOnly(interfaceCount);
-    InterfaceCreation* channel = ChannelOf(loading->group);
-    // The sources, in the order creation visits them.
-    std::vector<std::vector<MemberInstance*>> sources;
-    for (int c = 0; c < channel->GetInterfaceClassCount(); ++c) {
-      InterfaceCombination* combination = channel->GetInterfaceComb(c);
-      std::vector<MemberInstance*> ofCombination;
-      for (int p = 0; p < combination->GetInterfaceCount(); ++p) {
-        Interface* iface = combination->GetInterface(p);
-        if (iface == nullptr) continue;
-        const int templateNr = combination->GetInternalInstanceNr(p);
-        for (int m = 0; m < iface->GetMemberCount(); ++m) {
-          InterfaceMember* member = iface->GetMember(m);
-          if (member == nullptr || member->GetEnvType() != kEnvPerInstance) {
-            continue;
-          }
-          MemberInstance* templateObject =
-              iface->GetInstanceInterfaceMember(templateNr, m);
-          if (templateObject == nullptr) continue;
-          MemberInstance* source = templateObject->GetOverloaded()
-                                       ? templateObject
-                                       : member->GetInternalInstance();
-          if (source != nullptr) ofCombination.push_back(source);
-        }
-      }
-      sources.push_back(std::move(ofCombination));
-    }
-    clones.clear();
-    clones.reserve(static_cast<size_t>(count) * sources[0].size());
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < count; ++i) {
-      for (MemberInstance* source : sources[i % sources.size()]) {
-        clones.push_back(source->Clone());
-      }
-    }
-    state.SetIterationTime(SecondsBetween(start, Clock::now()));
-    for (MemberInstance* clone : clones) delete clone;
-    StopEngine();
-  }
-  state.SetItemsProcessed(state.iterations() * count);
-  state.counters["values"] = static_cast<double>(clones.size());
-}
-
-#if BRINDLE_BENCH_PROTOBUF
-
-void SetGuid(std::string* field, const GUID& guid) {
-  field->assign(reinterpret_cast<const char*>(&guid), sizeof(guid));
-}
-
-void FillValue(MemberInstance* object, brindle_bench::Value* value) {
-  value->set_overloaded(object->GetOverloaded());
-  if (auto* number = dynamic_cast<IItemValue*>(object)) {
-    value->set_number(number->GetValue());
-  } else if (auto* vector = dynamic_cast<IItemVector*>(object)) {
-    const VectorValue v = vector->GetVector();
-    brindle_bench::Vector* out = value->mutable_vector();
-    out->set_x(v.x);
-    out->set_y(v.y);
-    out->set_z(v.z);
-  } else if (auto* matrix = dynamic_cast<IItemMatrix*>(object)) {
-    const MatrixValue m = matrix->GetMatrix();
-    brindle_bench::Matrix* out = value->mutable_matrix();
-    for (float element : m.elements) out->add_elements(element);
-  } else if (auto* text = dynamic_cast<IItemText*>(object)) {
-    brindle_bench::Text* out = value->mutable_text();
-    out->set_interface_type(1);
-    if (text->GetText() != nullptr) out->set_text(text->GetText());
-  } else if (auto* channel = dynamic_cast<IItemChannel*>(object)) {
-    SetGuid(value->mutable_channel_type_guid(), channel->GetChannelTypeGuid());
-  } else if (auto* function = dynamic_cast<IItemFunction*>(object)) {
-    brindle_bench::Function* out = value->mutable_function();
-    SetGuid(out->mutable_function_guid(), function->GetFunctionGuid());
-    out->set_pool_name(function->GetPoolName());
-    out->set_public_name(function->GetPublicName());
-    for (int i = 0; i < function->GetParameterCount(); ++i) {
-      FunctionParameter* parameter = function->GetParameter(i);
-      if (parameter == nullptr) continue;
-      brindle_bench::Parameter* p = out->add_parameters();
-      SetGuid(p->mutable_type_guid(), parameter->typeGuid);
-      p->set_name(parameter->name);
-    }
-  }
-}
-
-// The values an instance owns: per-instance members, and in a combination's
-// own instance per-combination ones too.
-void FillInstance(Interface* iface, int instanceNr, bool internal,
-                  brindle_bench::InterfaceInstance* out) {
-  SetGuid(out->mutable_interface_guid(),
-          iface->GetInterfaceDef().interfaceGuid);
-  for (int m = 0; m < iface->GetMemberCount(); ++m) {
-    InterfaceMember* member = iface->GetMember(m);
-    if (member == nullptr) continue;
-    const int env = member->GetEnvType();
-    if (env != kEnvPerInstance && !(internal && env == kEnvPerCombination)) {
-      continue;
-    }
-    MemberInstance* object = iface->GetInstanceInterfaceMember(instanceNr, m);
-    if (object == nullptr) continue;
-    brindle_bench::OwnedValue* owned = out->add_values();
-    owned->set_member(m);
-    FillValue(object, owned->mutable_value());
-  }
-}
-
-brindle_bench::Project PeerOf(const Loading& project) {
-  brindle_bench::Project peer;
-  InterfaceCreation* channel = ChannelOf(project.group);
-  InterfaceDef someDef = channel->GetInterface(0)->GetInterfaceDef();
-  SetGuid(peer.mutable_channel_guid(), someDef.interfaceCreationGuid);
-  peer.set_channel_name(channel->GetChannelName());
-  for (int i = 0; i < channel->GetInterfaceCount(); ++i) {
-    Interface* iface = channel->GetInterface(i);
-    brindle_bench::Interface* out = peer.add_interfaces();
-    SetGuid(out->mutable_guid(), iface->GetInterfaceDef().interfaceGuid);
-    out->set_is_private(iface->GetInterfaceIsPrivate());
-    out->set_name(iface->GetName());
-    for (int m = 0; m < iface->GetMemberCount(); ++m) {
-      InterfaceMember* member = iface->GetMember(m);
-      brindle_bench::Member* outMember = out->add_members();
-      outMember->set_item_type(member->GetItemType());
-      outMember->set_env_type(member->GetEnvType());
-      outMember->set_class_type(member->GetClassType());
-      outMember->set_name(member->GetName());
-      outMember->set_is_private(member->GetIsMemberPrivate());
-      if (member->GetInternalInstance() != nullptr) {
-        FillValue(member->GetInternalInstance(),
-                  outMember->mutable_default_value());
-      }
-    }
-  }
-  for (int c = 0; c < channel->GetInterfaceClassCount(); ++c) {
-    InterfaceCombination* combination = channel->GetInterfaceComb(c);
-    brindle_bench::Combination* out = peer.add_combinations();
-    SetGuid(out->mutable_guid(), combination->GetClassDef().classGuid);
-    out->set_is_private(combination->GetClassIsPrivate());
-    out->set_name(combination->GetName());
-    for (int p = 0; p < combination->GetInterfaceCount(); ++p) {
-      Interface* iface = combination->GetInterface(p);
-      brindle_bench::Position* position = out->add_positions();
-      if (iface == nullptr) continue;
-      SetGuid(position->mutable_channel_guid(),
-              iface->GetInterfaceDef().interfaceCreationGuid);
-      FillInstance(iface, combination->GetInternalInstanceNr(p), true,
-                   position->mutable_internal_instance());
-    }
-  }
-  for (size_t i = 0; i < project.holder.instances.size(); ++i) {
-    InterfaceCombination* combination =
-        channel->GetInterfaceComb(project.holder.combinationOf[i]);
-    brindle_bench::ClassInstance* out = peer.add_class_instances();
-    out->set_combination(project.holder.combinationOf[i]);
-    for (int p = 0; p < combination->GetInterfaceCount(); ++p) {
-      Interface* iface = combination->GetInterface(p);
-      if (iface == nullptr) continue;
-      FillInstance(
-          iface,
-          combination->GetInterfaceInstanceNr(p, project.holder.indexOf[i]),
-          false, out->add_interfaces());
-    }
-  }
-  return peer;
-}
-
-// The full project's message and its bytes, made from a loaded project.
-struct Peer {
-  brindle_bench::Project message;
-  std::string bytes;
-};
-
-std::unique_ptr<Peer>& PeerSlot() {
-  static std::unique_ptr<Peer> peer;
-  return peer;
-}
-
-Peer* PeerIfMade() { return PeerSlot().get(); }
-
-Peer* ThePeer() {
-  std::unique_ptr<Peer>& peer = PeerSlot();
-  if (peer == nullptr) {
-    Loading* project = LoadedProjectOf(kFullSize);
-    if (project == nullptr) return nullptr;
-    peer = std::make_unique<Peer>();
-    peer->message = PeerOf(*project);
-    peer->message.SerializeToString(&peer->bytes);
-  }
-  return peer.get();
-}
-
-void BM_ProtobufSerialize(benchmark::State& state) {
-  Peer* peer = ThePeer();
-  if (peer == nullptr) {
-    state.SkipWithError("the saved project did not load");
-    return;
-  }
-  for (auto _ : state) {
-    std::string bytes;
-    const Clock::time_point start = Clock::now();
-    peer->message.SerializeToString(&bytes);
-    benchmark::DoNotOptimize(bytes.data());
-    state.SetIterationTime(SecondsBetween(start, Clock::now()));
-  }
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<int64_t>(peer->bytes.size()));
-}
-
-void BM_ProtobufParse(benchmark::State& state) {
-  Peer* peer = ThePeer();
-  if (peer == nullptr) {
-    state.SkipWithError("the saved project did not load");
-    return;
-  }
-  for (auto _ : state) {
-    auto message = std::make_unique<brindle_bench::Project>();
-    const Clock::time_point start = Clock::now();
-    const bool parsed = message->ParseFromString(peer->bytes);
-    state.SetIterationTime(SecondsBetween(start, Clock::now()));
-    if (!parsed) {
-      state.SkipWithError("the message did not parse");
-      break;
-    }
-  }
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<int64_t>(peer->bytes.size()));
-}
-
-void BM_ProtobufParseArena(benchmark::State& state) {
-  Peer* peer = ThePeer();
-  if (peer == nullptr) {
-    state.SkipWithError("the saved project did not load");
-    return;
-  }
-  for (auto _ : state) {
-    auto arena = std::make_unique<google::protobuf::Arena>();
-    auto* message =
-        google::protobuf::Arena::CreateMessage<brindle_bench::Project>(
-            arena.get());
-    const Clock::time_point start = Clock::now();
-    const bool parsed = message->ParseFromString(peer->bytes);
-    state.SetIterationTime(SecondsBetween(start, Clock::now()));
-    if (!parsed) {
-      state.SkipWithError("the message did not parse");
-      break;
-    }
-  }
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<int64_t>(peer->bytes.size()));
-}
-
-#endif  // BRINDLE_BENCH_PROTOBUF
-
-// One iteration is one sample of the large cases.
-void Sampled(benchmark::internal::Benchmark* bench, int repetitions) {
-  bench->Iterations(1)
-      ->Repetitions(repetitions)
-      ->ReportAggregatesOnly(true)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
-}
-
-void Repeated(benchmark::internal::Benchmark* bench) {
-  Sampled(bench, kRepetitions);
-}
-
-void RepeatedLarge(benchmark::internal::Benchmark* bench) {
-  Sampled(bench, kLargeRepetitions);
-}
-
-BENCHMARK(BM_CopyBytes)
-    ->Arg(kFullSize)
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-#if BRINDLE_BENCH_PROTOBUF
-BENCHMARK(BM_ProtobufSerialize)->Arg(kFullSize)->Apply(Repeated);
-BENCHMARK(BM_ProtobufParse)->Arg(kFullSize)->Apply(Repeated);
-BENCHMARK(BM_ProtobufParseArena)->Arg(kFullSize)->Apply(Repeated);
-#endif
-BENCHMARK(BM_Save)->Arg(kScales[0])->Arg(kScales[1])->Apply(Repeated);
-BENCHMARK(BM_Save)->Arg(8 * kScales[1])->Apply(RepeatedLarge);
-BENCHMARK(BM_Load)->Arg(kScales[0])->Arg(kScales[1])->Apply(Repeated);
-BENCHMARK(BM_Load)->Arg(8 * kScales[1])->Apply(RepeatedLarge);
-BENCHMARK(BM_LoadWithCreation)->Arg(kFullSize)->Apply(Repeated);
-BENCHMARK(BM_Teardown)->Arg(kScales[0])->Arg(kScales[1])->Apply(Repeated);
-BENCHMARK(BM_Teardown)->Arg(8 * kScales[1])->Apply(RepeatedLarge);
-BENCHMARK(BM_CreateClassInstances)->Arg(kFullSize)->Apply(Repeated);
-BENCHMARK(BM_CloneOwnedValues)->Arg(kFullSize)->Apply(Repeated);
+using ProjectPtr = std::unique_ptr<BenchProject>;
+// One side of a figure: its sample, or none when the project did not load.
+using Side = std::function<std::optional<Sample>()>;
 
 std::string At(const char* name, int interfaceCount) {
   return std::string(name) + "/" + std::to_string(interfaceCount);
 }
 
-void PrintFigures(const FigureReporter& figures) {
-  const double copy = figures.Seconds(At("BM_CopyBytes", kFullSize));
-  const double save = figures.Seconds(At("BM_Save", kFullSize));
-  const double load = figures.Seconds(At("BM_Load", kFullSize));
-#if BRINDLE_BENCH_PROTOBUF
-  PrintRatio("save/protobuf_serialize", save,
-             figures.Seconds(At("BM_ProtobufSerialize", kFullSize)), 1);
-  PrintRatio("load/protobuf_parse", load,
-             figures.Seconds(At("BM_ProtobufParse", kFullSize)), 1);
-  PrintRatio("load/protobuf_parse_with_arena (no goal)", load,
-             figures.Seconds(At("BM_ProtobufParseArena", kFullSize)), 1e9);
-  if (PeerIfMade() != nullptr) {
-    std::printf("protobuf message of the project: %zu bytes\n",
-                PeerIfMade()->bytes.size());
+// ---- Samples. Engines are started and stopped outside the timed sections.
+
+// A fresh engine with the saved project's group loaded.
+ProjectPtr FreshGroup(SavedProject& saved) {
+  BenchProject::StopEngine();
+  BenchProject::StartEngine();
+  return BenchProject::LoadGroup(saved);
+}
+
+// The whole load into a fresh engine: the group, the class instances'
+// creation (timed only withCreation), their data. The project is left in
+// *kept with its engine running when kept is given; else the engine stops.
+std::optional<Sample> LoadSample(SavedProject& saved, int classInstances,
+                                 bool withCreation, const MemoryState* memory,
+                                 ProjectPtr* kept = nullptr) {
+  BenchProject::StopEngine();
+  BenchProject::StartEngine();
+  if (memory != nullptr) memory->BeforeSample();
+  SampleClock clock;
+  ProjectPtr project = BenchProject::LoadGroup(saved);
+  Sample group;
+  if (!withCreation) group = clock.Stop();
+  project->CreateClassInstances(classInstances);
+  SampleClock data;
+  project->LoadClassInstances();
+  const Sample sample = withCreation ? clock.Stop() : group + data.Stop();
+  const bool loaded = project->Loaded();
+  if (kept != nullptr) {
+    *kept = std::move(project);
+  } else {
+    BenchProject::StopEngine();
   }
+  if (!loaded) return std::nullopt;
+  return sample;
+}
+
+// A copy of the saved bytes into a buffer that no one has touched.
+Sample CopySample(const SavedProject& saved, const MemoryState& memory) {
+  memory.BeforeSample();
+  std::unique_ptr<char[]> target(new char[saved.bytes.size()]);
+  SampleClock clock;
+  std::memcpy(target.get(), saved.bytes.data(), saved.bytes.size());
+  benchmark::ClobberMemory();
+  return clock.Stop();
+}
+
+// Saving the project into a new memory saver.
+Sample SaveSample(const BenchProject& project, const MemoryState* memory) {
+  if (memory != nullptr) memory->BeforeSample();
+  ZelFileSaver saver;
+  SampleClock clock;
+  saver.OpenMemory();
+  project.Save(&saver);
+  benchmark::DoNotOptimize(saver.GetBuffer());
+  const Sample sample = clock.Stop();
+  saver.CloseMemory();
+  return sample;
+}
+
+std::optional<Sample> CreationSample(SavedProject& saved, int classInstances,
+                                     const MemoryState& memory) {
+  ProjectPtr project = FreshGroup(saved);
+  if (!project->Loaded()) return std::nullopt;
+  memory.BeforeSample();
+  SampleClock clock;
+  project->CreateClassInstances(classInstances);
+  const Sample sample = clock.Stop();
+  BenchProject::StopEngine();
+  return sample;
+}
+
+std::optional<Sample> FloorSample(SavedProject& saved, int classInstances,
+                                  bool onlyClones, const MemoryState& memory) {
+  ProjectPtr project = FreshGroup(saved);
+  if (!project->Loaded()) return std::nullopt;
+  const CreationFloor floor(*project);
+  const Sample sample = floor.Make(classInstances, onlyClones, memory);
+  BenchProject::StopEngine();
+  return sample;
+}
+
+// ---- Running a figure's sides.
+
+// Registers each side as a benchmark of one sample per iteration, runs one
+// sample of each untimed (the warm-up the kept state needs, and the same
+// for the fresh one), then runs them all, `repetitions` samples each.
+bool RunSides(const std::vector<std::pair<std::string, Side>>& sides,
+              int repetitions, int argc, char** argv,
+              FigureReporter* reporter) {
+  for (const auto& side : sides) {
+    const Side& run = side.second;
+    benchmark::internal::Benchmark* bench = benchmark::RegisterBenchmark(
+        side.first.c_str(), [run](benchmark::State& state) {
+          for (auto _ : state) {
+            std::optional<Sample> sample = run();
+            if (!sample) {
+              state.SkipWithError("the saved project did not load");
+              break;
+            }
+            SampleClock::Report(state, *sample);
+          }
+        });
+    bench->Iterations(1)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
+        benchmark::kMillisecond);
+    AddSpreadStatistics(bench);
+  }
+  for (const auto& side : sides) side.second();
+  return RunBenchmarks(argc, argv, repetitions, reporter);
+}
+
+// The figure of a ratio, both sides' figures its detail.
+void RecordRatio(const FigureReporter& figures, const std::string& key,
+                 const std::string& numeratorLabel,
+                 const std::string& numerator,
+                 const std::string& denominatorLabel,
+                 const std::string& denominator) {
+  std::string detail;
+  const double ratio = figures.Ratio(numeratorLabel, numerator,
+                                     denominatorLabel, denominator, &detail);
+  if (ratio <= 0) {
+    std::printf("figure %s: not measured\n", key.c_str());
+    return;
+  }
+  FigureTable::Record(key, ratio, detail);
+}
+
+int LoadFigure(const MemoryState& memory, int argc, char** argv) {
+  SavedProject saved = BenchProject::SaveNew(kFullSize);
+  const int count = ClassInstanceCount(kFullSize);
+  const std::string withCreation = At("BM_LoadWithCreation", kFullSize);
+  const std::string load = At("BM_Load", kFullSize);
+  const std::string copy = At("BM_CopyBytes", kFullSize);
+  std::vector<std::pair<std::string, Side>> sides = {
+      {withCreation, [&] { return LoadSample(saved, count, true, &memory); }},
+      {load, [&] { return LoadSample(saved, count, false, &memory); }},
+      {copy, [&] { return std::optional<Sample>(CopySample(saved, memory)); }},
+  };
+#if BRINDLE_BENCH_PROTOBUF
+  const std::string parse = At("BM_ProtobufParse", kFullSize);
+  const std::string parseArena = At("BM_ProtobufParseArena", kFullSize);
+  // The message's bytes, from the project loaded once.
+  std::string peerBytes;
+  {
+    ProjectPtr project;
+    if (!LoadSample(saved, count, true, nullptr, &project)) {
+      std::fprintf(stderr, "the saved project did not load\n");
+      return 1;
+    }
+    MakeProjectPeer(*project).SerializeToString(&peerBytes);
+    BenchProject::StopEngine();
+  }
+  sides.push_back({parse, [&]() -> std::optional<Sample> {
+                     memory.BeforeSample();
+                     auto message = std::make_unique<brindle_bench::Project>();
+                     SampleClock clock;
+                     const bool parsed = message->ParseFromString(peerBytes);
+                     const Sample sample = clock.Stop();
+                     if (!parsed) return std::nullopt;
+                     return sample;
+                   }});
+  sides.push_back(
+      {parseArena, [&]() -> std::optional<Sample> {
+         memory.BeforeSample();
+         auto arena = std::make_unique<google::protobuf::Arena>();
+         auto* message =
+             google::protobuf::Arena::CreateMessage<brindle_bench::Project>(
+                 arena.get());
+         SampleClock clock;
+         const bool parsed = message->ParseFromString(peerBytes);
+         const Sample sample = clock.Stop();
+         if (!parsed) return std::nullopt;
+         return sample;
+       }});
+#endif
+  FigureReporter figures;
+  if (!RunSides(sides, kRepetitions, argc, argv, &figures)) return 1;
+
+  const std::string state = memory.Label();
+#if BRINDLE_BENCH_PROTOBUF
+  RecordRatio(figures, std::string("load_parse/") + memory.Name(),
+              "load with creation", withCreation, "peer parse", parse);
+  PrintRatio(("load without creation / peer parse, " + state).c_str(),
+             figures.Seconds(load), figures.Seconds(parse));
+  PrintRatio(
+      ("load with creation / peer parse into an arena, " + state).c_str(),
+      figures.Seconds(withCreation), figures.Seconds(parseArena));
+  std::printf("protobuf message of the project: %zu bytes\n", peerBytes.size());
 #else
   std::printf(
-      "ratio save/protobuf_serialize, load/protobuf_parse: not measured: "
-      "protobuf was not found when the benchmarks were built (install "
-      "libprotobuf-dev and protobuf-compiler, then run make bench again)\n");
+      "figure load/peer parse: not measured: protobuf was not found when the "
+      "benchmarks were built (install libprotobuf-dev and protobuf-compiler, "
+      "then run make bench again)\n");
 #endif
-  PrintRatio("save/copy", save, copy, 10);
-  PrintRatio("load/copy", load, copy, 20);
-  for (int n : kScales) {
-    for (const char* name : {"BM_Save", "BM_Load", "BM_Teardown"}) {
-      const std::string label = std::string(name + 3) +
-                                " time 8N/N, N = " + std::to_string(n) +
-                                " interfaces";
-      PrintRatio(label.c_str(), figures.Seconds(At(name, 8 * n)),
-                 figures.Seconds(At(name, n)), 9);
+  PrintRatio(("load/copy, " + state).c_str(), figures.Seconds(load),
+             figures.Seconds(copy), 20);
+  std::printf("project of %d interfaces: %zu bytes (group %zu)\n", kFullSize,
+              saved.bytes.size(), saved.groupSize);
+  return 0;
+}
+
+int SaveFigure(const MemoryState& memory, int argc, char** argv) {
+  SavedProject saved = BenchProject::SaveNew(kFullSize);
+  ProjectPtr project;
+  if (!LoadSample(saved, ClassInstanceCount(kFullSize), true, nullptr,
+                  &project)) {
+    std::fprintf(stderr, "the saved project did not load\n");
+    return 1;
+  }
+  const std::string save = At("BM_Save", kFullSize);
+  const std::string copy = At("BM_CopyBytes", kFullSize);
+  std::vector<std::pair<std::string, Side>> sides = {
+      {save,
+       [&] { return std::optional<Sample>(SaveSample(*project, &memory)); }},
+      {copy, [&] { return std::optional<Sample>(CopySample(saved, memory)); }},
+  };
+#if BRINDLE_BENCH_PROTOBUF
+  const std::string serialize = At("BM_ProtobufSerialize", kFullSize);
+  const brindle_bench::Project message = MakeProjectPeer(*project);
+  sides.push_back({serialize, [&] {
+                     memory.BeforeSample();
+                     std::string bytes;
+                     SampleClock clock;
+                     message.SerializeToString(&bytes);
+                     benchmark::DoNotOptimize(bytes.data());
+                     return std::optional<Sample>(clock.Stop());
+                   }});
+#endif
+  FigureReporter figures;
+  const bool ran = RunSides(sides, kRepetitions, argc, argv, &figures);
+  BenchProject::StopEngine();
+  if (!ran) return 1;
+
+#if BRINDLE_BENCH_PROTOBUF
+  RecordRatio(figures, std::string("save_serialize/") + memory.Name(), "save",
+              save, "peer serialize", serialize);
+#else
+  std::printf(
+      "figure save/peer serialize: not measured: protobuf was not found when "
+      "the benchmarks were built (install libprotobuf-dev and "
+      "protobuf-compiler, then run make bench again)\n");
+#endif
+  PrintRatio((std::string("save/copy, ") + memory.Label()).c_str(),
+             figures.Seconds(save), figures.Seconds(copy), 10);
+  return 0;
+}
+
+int CreationFigure(const MemoryState& memory, int argc, char** argv) {
+  SavedProject saved = BenchProject::SaveNew(kFullSize);
+  const int count = ClassInstanceCount(kFullSize);
+  const std::string create = At("BM_CreateClassInstances", kFullSize);
+  const std::string floor = At("BM_CreationFloor", kFullSize);
+  const std::string clones = At("BM_CloneOwnedValues", kFullSize);
+  size_t recordBytes = 0;
+  {
+    ProjectPtr project = FreshGroup(saved);
+    recordBytes = CreationFloor(*project).RecordBytesPerClassInstance();
+    BenchProject::StopEngine();
+  }
+  const std::vector<std::pair<std::string, Side>> sides = {
+      {create, [&] { return CreationSample(saved, count, memory); }},
+      {floor, [&] { return FloorSample(saved, count, false, memory); }},
+      {clones, [&] { return FloorSample(saved, count, true, memory); }},
+  };
+  FigureReporter figures;
+  if (!RunSides(sides, kRepetitions, argc, argv, &figures)) return 1;
+
+  const double made = figures.Seconds(create);
+  const double least = figures.Seconds(floor);
+  const double cloned = figures.Seconds(clones);
+  if (made <= 0 || least <= 0 || cloned <= 0) {
+    std::printf("figure creation/floor: not measured\n");
+    return 0;
+  }
+  char each[160];
+  std::snprintf(each, sizeof(each),
+                "one class instance: %.2f us, its floor %.2f us (clones %.2f "
+                "us, %zu bytes of records); ",
+                made / count * 1e6, least / count * 1e6, cloned / count * 1e6,
+                recordBytes);
+  FigureTable::Record(std::string("creation_floor/") + memory.Name(),
+                      made / least,
+                      each + figures.Describe("all", create) + "; " +
+                          figures.Describe("floor", floor));
+  return 0;
+}
+
+// ---- The scale figure: every sample in a fresh process.
+
+// A sample of one operation on the saved project of that many interfaces
+// in the file, in this process, which has done nothing else: "load" (as
+// LoadSample, without the creation), "save" or "teardown" (stopping the
+// engine) of the loaded project. Printed for the process that started this
+// one; then the process ends, its engine and project left to the operating
+// system: tearing down 8N interfaces again would take as long as many a
+// sample.
+[[noreturn]] void FreshProcessSample(const std::string& operation,
+                                     const std::string& path,
+                                     int interfaceCount) {
+  SavedProject saved;
+  {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    saved.bytes.resize(static_cast<size_t>(file.tellg()));
+    file.seekg(0);
+    file.read(saved.bytes.data(),
+              static_cast<std::streamsize>(saved.bytes.size()));
+  }
+  const int count = ClassInstanceCount(interfaceCount);
+  std::optional<Sample> sample;
+  ProjectPtr project;
+  if (operation == "load") {
+    sample = LoadSample(saved, count, false, nullptr, &project);
+  } else if (operation == "save" || operation == "teardown") {
+    if (LoadSample(saved, count, true, nullptr, &project)) {
+      if (operation == "save") {
+        sample = SaveSample(*project, nullptr);
+      } else {
+        SampleClock clock;
+        EngineInterface::StopGlobalEngine();
+        sample = clock.Stop();
+      }
+    }
+  } else {
+    std::fprintf(stderr, "no such sample: %s\n", operation.c_str());
+    std::_Exit(2);
+  }
+  if (!sample) {
+    std::fprintf(stderr, "%s did not load\n", path.c_str());
+    std::_Exit(1);
+  }
+  FigureProcesses::PrintSample(*sample);
+  std::_Exit(0);
+}
+
+int ScaleFigure(const std::string& program, int argc, char** argv) {
+  std::string error;
+  const std::string folder = brindle_system::MakeUniqueDirectory(
+      brindle_system::TemporaryDirectory(), "brindle-bench-", &error);
+  if (folder.empty()) {
+    std::fprintf(stderr, "no folder for the projects: %s\n", error.c_str());
+    return 1;
+  }
+  // The saved projects, by interface count.
+  std::map<int, std::string> files;
+  for (int n : {kScales[0], kScales[1], 8 * kScales[1]}) {
+    const SavedProject saved = BenchProject::SaveNew(n);
+    const std::string path = folder + "/project-" + std::to_string(n);
+    std::ofstream(path, std::ios::binary)
+        .write(saved.bytes.data(),
+               static_cast<std::streamsize>(saved.bytes.size()));
+    files[n] = path;
+  }
+  const char* operations[] = {"save", "load", "teardown"};
+  const char* names[] = {"BM_FreshSave", "BM_FreshLoad", "BM_FreshTeardown"};
+  for (int o = 0; o < 3; ++o) {
+    for (const auto& file : files) {
+      const std::vector<std::string> arguments = {
+          program, std::string("--sample=") + operations[o],
+          "--project=" + file.second,
+          "--interfaces=" + std::to_string(file.first)};
+      benchmark::internal::Benchmark* bench = benchmark::RegisterBenchmark(
+          At(names[o], file.first).c_str(),
+          [arguments](benchmark::State& state) {
+            for (auto _ : state) {
+              Sample sample;
+              std::string why;
+              if (!FigureProcesses::RunSample(arguments, &sample, &why)) {
+                state.SkipWithError(why.c_str());
+                break;
+              }
+              SampleClock::Report(state, sample);
+            }
+          });
+      bench->Iterations(1)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
+          benchmark::kMillisecond);
+      AddSpreadStatistics(bench);
     }
   }
-  const int count = ClassInstanceCount(kFullSize);
-  const double create =
-      figures.Seconds(At("BM_CreateClassInstances", kFullSize));
-  const double clone = figures.Seconds(At("BM_CloneOwnedValues", kFullSize));
-  if (create > 0 && clone > 0) {
-    const double overhead = (create - clone) / count * 1e9;
-    std::printf(
-        "class-instance creation: %.0f ns each, of which %.0f ns cloning the "
-        "values it owns; %.0f ns beyond the clones (goal <= 150: %s)\n",
-        create / count * 1e9, clone / count * 1e9, overhead,
-        overhead <= 150 ? "met" : "NOT met");
+  FigureReporter figures;
+  const bool ran = RunBenchmarks(argc, argv, kScaleRepetitions, &figures);
+  for (const auto& file : files) std::remove(file.second.c_str());
+  std::remove(folder.c_str());
+  if (!ran) return 1;
+
+  const char* keys[] = {"scale/save", "scale/load", "scale/teardown"};
+  for (int o = 0; o < 3; ++o) {
+    for (int n : kScales) {
+      const std::string large = At(names[o], 8 * n);
+      const std::string small = At(names[o], n);
+      if (n == kFullSize) {
+        RecordRatio(figures, keys[o], "8N", large, "N", small);
+      } else {
+        PrintRatio((std::string(operations[o]) + " time 8N/N, N = " +
+                    std::to_string(n) + " interfaces, fresh processes")
+                       .c_str(),
+                   figures.Seconds(large), figures.Seconds(small), 9);
+      }
+    }
   }
-  const double withCreation =
-      figures.Seconds(At("BM_LoadWithCreation", kFullSize));
-  if (withCreation > 0 && load > 0) {
-    std::printf(
-        "load with the class instances' creation: %.1f ms (load alone %.1f "
-        "ms)\n",
-        withCreation * 1e3, load * 1e3);
+  return 0;
+}
+
+int RunFigure(const std::string& program, const std::string& figure, int argc,
+              char** argv) {
+  if (figure == "scale") return ScaleFigure(program, argc, argv);
+  const size_t slash = figure.find('/');
+  MemoryState::Kind kind;
+  if (slash == std::string::npos ||
+      !MemoryState::FromName(figure.substr(slash + 1), &kind)) {
+    std::fprintf(stderr, "no such figure: %s\n", figure.c_str());
+    return 2;
   }
-  auto full = Projects().find(kFullSize);
-  if (full != Projects().end()) {
-    std::printf("project of %d interfaces: %zu bytes (group %zu)\n", kFullSize,
-                full->second.bytes.size(), full->second.groupSize);
-  }
+  // Set before anything is built, for the whole process.
+  const MemoryState memory(kind);
+  const std::string name = figure.substr(0, slash);
+  if (name == "load") return LoadFigure(memory, argc, argv);
+  if (name == "save") return SaveFigure(memory, argc, argv);
+  if (name == "creation") return CreationFigure(memory, argc, argv);
+  std::fprintf(stderr, "no such figure: %s\n", figure.c_str());
+  return 2;
 }
 
 }  // namespace
 
+// Without arguments of its own, every figure in a process of its own; with
+// --figure=NAME that figure here; with --sample=OPERATION --project=FILE
+// --interfaces=N one sample of the scale figure.
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  FigureReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintFigures(reporter);
-  StopEngine();
+  const std::string program = argv[0];
+  const std::string sample = FigureProcesses::TakeOption("sample", &argc, argv);
+  const std::string project =
+      FigureProcesses::TakeOption("project", &argc, argv);
+  const std::string interfaces =
+      FigureProcesses::TakeOption("interfaces", &argc, argv);
+  if (!sample.empty()) {
+    FreshProcessSample(sample, project, std::atoi(interfaces.c_str()));
+  }
+  const std::string figure = FigureProcesses::TakeOption("figure", &argc, argv);
+  int status = figure.empty()
+                   ? FigureProcesses::RunEach(program, kFigures, argc, argv)
+                   : RunFigure(program, figure, argc, argv);
+  BenchProject::StopEngine();
   benchmark::Shutdown();
-  return 0;
+  return status;
 }

@@ -19,8 +19,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bench/BenchFigures.h"
 #include "bench/BenchProject.h"
+#include "bench/FigureReporter.h"
 #include "brindle/EngineInterface.h"
 #include "brindle/Zel_ChannelGroup.h"
 #include "interfacecreation/IItemMatrix.h"
@@ -157,6 +157,7 @@ void Sampled(benchmark::internal::Benchmark* bench) {
       ->ReportAggregatesOnly(true)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
+  AddSpreadStatistics(bench);
 }
 
 BENCHMARK(BM_CppValues)->Apply(Sampled);
@@ -186,7 +187,7 @@ int main(int argc, char** argv) {
     PrintRatio("python_values/cpp_values", reporter.Seconds("BM_PythonValues"),
                cpp, 10);
     PrintRatio("python_items/cpp_values (no goal)",
-               reporter.Seconds("BM_PythonItems"), cpp, 1e9);
+               reporter.Seconds("BM_PythonItems"), cpp);
     globals["engine"].attr("close")();
     script = nullptr;
   }

@@ -1,5 +1,7 @@
 #!/bin/sh
-# Runs every *_bench program in the given folder, one after another.
+# Runs every *_bench program in the given folder, one after another, then
+# prints the table of the goals from the figures they recorded
+# (docs/benchmarks.md).
 # Usage: bench/run.sh DIR [benchmark options...]
 set -eu
 if [ $# -lt 1 ]; then
@@ -8,6 +10,10 @@ if [ $# -lt 1 ]; then
 fi
 dir=$1
 shift
+figures=$(mktemp "${TMPDIR:-/tmp}/brindle-figures.XXXXXX")
+trap 'rm -f "$figures"' EXIT
+BRINDLE_BENCH_FIGURES=$figures
+export BRINDLE_BENCH_FIGURES
 found=0
 for program in "$dir"/*_bench; do
   [ -x "$program" ] || continue
@@ -19,3 +25,4 @@ if [ "$found" -eq 0 ]; then
   echo "no *_bench programs in $dir" >&2
   exit 1
 fi
+"$dir/figure_table" "$figures"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchFigures.h"
+#include "bench/FigureReporter.h"
 #include "brindle/EngineInterface.h"
 #include "brindle/Zel_ChannelGroup.h"
 #include "interfacecreation/Interface.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "SystemEnvironment.h"
+#include "SystemProcess.h"
 #include "brindle/System.h"
 
 extern char** environ;
@@ -19,45 +19,6 @@ namespace brindle_system {
 namespace {
 
 std::string SystemReason(int code) { return std::strerror(code); }
-
-// Everything in the file, which is then removed.
-std::string TakeFile(const std::string& path) {
-  std::string text;
-  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file >= 0) {
-    char buffer[65536];
-    ssize_t got;
-    while ((got = read(file, buffer, sizeof(buffer))) != 0) {
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        break;
-      }
-      text.append(buffer, static_cast<size_t>(got));
-    }
-    close(file);
-  }
-  unlink(path.c_str());
-  return text;
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  const int file =
-      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (file < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = write(file, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      close(file);
-      errno = code;
-      return false;
-    }
-    done += static_cast<size_t>(wrote);
-  }
-  return close(file) == 0;
-}
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 
@@ -122,39 +83,76 @@ bool MakeDirectory(const std::string& path, std::string* error) {
 
 size_t LastSeparator(const std::string& path) { return path.rfind('/'); }
 
-bool RunProcess(const std::vector<std::string>& arguments,
-                const std::vector<std::string>& environment,
-                const std::string& input, ProcessResult* result,
-                std::string* error) {
-  if (arguments.empty() || result == nullptr) {
-    if (error != nullptr) *error = "no program given";
-    return false;
-  }
-  // Output goes to files, read once the program has ended: no pipe can
-  // fill up while nobody reads it.
-  std::string folderError;
-  const std::string folder =
-      MakeUniqueDirectory(TemporaryDirectory(), "brindle-run-", &folderError);
-  if (folder.empty()) {
-    if (error != nullptr) *error = "no folder for the output: " + folderError;
-    return false;
-  }
-  const std::string inputPath = folder + "/input";
-  const std::string outputPath = folder + "/output";
-  const std::string errorsPath = folder + "/errors";
-  if (!WriteWholeFile(inputPath, input)) {
-    if (error != nullptr)
-      *error = "cannot write its input: " + SystemReason(errno);
-    unlink(inputPath.c_str());
-    rmdir(folder.c_str());
-    return false;
-  }
+namespace process {
 
+std::string InFolder(const std::string& folder, const char* name) {
+  return folder + "/" + name;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes,
+                    std::string* reason) {
+  const int file =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (file < 0) {
+    *reason = SystemReason(errno);
+    return false;
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = write(file, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      *reason = SystemReason(errno);
+      close(file);
+      return false;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  if (close(file) != 0) {
+    *reason = SystemReason(errno);
+    return false;
+  }
+  return true;
+}
+
+std::string TakeFile(const std::string& path) {
+  std::string text;
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file >= 0) {
+    char buffer[65536];
+    ssize_t got;
+    while ((got = read(file, buffer, sizeof(buffer))) != 0) {
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      text.append(buffer, static_cast<size_t>(got));
+    }
+    close(file);
+  }
+  unlink(path.c_str());
+  return text;
+}
+
+void RemoveFile(const std::string& path) { unlink(path.c_str()); }
+
+void RemoveFolder(const std::string& path) { rmdir(path.c_str()); }
+
+std::vector<std::string> CurrentEnvironment() {
   std::vector<std::string> present;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     present.emplace_back(*entry);
   }
-  std::vector<std::string> entries = WithEntries(present, environment, false);
+  return present;
+}
+
+bool EnvironmentNamesIgnoreCase() { return false; }
+
+bool StartAndWait(const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& environment,
+                  const ChildFiles& files, int* exitStatus,
+                  std::string* reason) {
+  std::vector<std::string> entries(environment);
   std::vector<char*> envp;
   for (std::string& entry : entries) envp.push_back(&entry[0]);
   envp.push_back(nullptr);
@@ -165,31 +163,28 @@ bool RunProcess(const std::vector<std::string>& arguments,
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, inputPath.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(),
+  posix_spawn_file_actions_addopen(&actions, 0, files.input.c_str(), O_RDONLY,
+                                   0);
+  posix_spawn_file_actions_addopen(&actions, 1, files.output.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(),
+  posix_spawn_file_actions_addopen(&actions, 2, files.errors.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t child = 0;
   const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr,
                                    argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (spawned == 0) {
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  result->output = TakeFile(outputPath);
-  result->errors = TakeFile(errorsPath);
-  unlink(inputPath.c_str());
-  rmdir(folder.c_str());
   if (spawned != 0) {
-    if (error != nullptr) *error = SystemReason(spawned);
+    *reason = SystemReason(spawned);
     return false;
   }
-  result->exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return true;
 }
+
+}  // namespace process
 
 int OpenForReading(const std::string& path) {
   return open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "SystemEnvironment.h"
+#include "SystemProcess.h"
 #include "brindle/Platform.h"
 #include "brindle/System.h"
 
@@ -63,39 +63,6 @@ HANDLE OpenForChild(const std::string& path, bool write) {
                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                      write ? CREATE_ALWAYS : OPEN_EXISTING,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-std::string TakeFile(const std::string& path) {
-  std::string text;
-  HANDLE file =
-      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got != 0) {
-      text.append(buffer, got);
-    }
-    CloseHandle(file);
-  }
-  DeleteFileA(path.c_str());
-  return text;
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    DWORD wrote = 0;
-    const DWORD chunk = static_cast<DWORD>(
-        bytes.size() - done > 1u << 30 ? 1u << 30 : bytes.size() - done);
-    ok = ::WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr) != 0;
-    done += wrote;
-  }
-  return CloseHandle(file) != 0 && ok;
 }
 
 }  // namespace
@@ -185,40 +152,56 @@ size_t LastSeparator(const std::string& path) {
   return path.find_last_of("/\\");
 }
 
-bool RunProcess(const std::vector<std::string>& arguments,
-                const std::vector<std::string>& environment,
-                const std::string& input, ProcessResult* result,
-                std::string* error) {
-  if (arguments.empty() || result == nullptr) {
-    if (error != nullptr) *error = "no program given";
-    return false;
-  }
-  std::string folderError;
-  const std::string folder =
-      MakeUniqueDirectory(TemporaryDirectory(), "brindle-run-", &folderError);
-  if (folder.empty()) {
-    if (error != nullptr) *error = "no folder for the output: " + folderError;
-    return false;
-  }
-  const std::string inputPath = folder + "\\input";
-  const std::string outputPath = folder + "\\output";
-  const std::string errorsPath = folder + "\\errors";
-  if (!WriteWholeFile(inputPath, input)) {
-    if (error != nullptr) {
-      *error = "cannot write its input: " + SystemReason(GetLastError());
-    }
-    DeleteFileA(inputPath.c_str());
-    RemoveDirectoryA(folder.c_str());
-    return false;
-  }
+namespace process {
 
-  std::string commandLine;
-  for (const std::string& argument : arguments) {
-    if (!commandLine.empty()) commandLine += ' ';
-    commandLine += Quote(argument);
+std::string InFolder(const std::string& folder, const char* name) {
+  return folder + "\\" + name;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes,
+                    std::string* reason) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    *reason = SystemReason(GetLastError());
+    return false;
   }
-  // This process's environment with the given entries added or replaced,
-  // as the block CreateProcess takes.
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    DWORD wrote = 0;
+    const DWORD chunk = static_cast<DWORD>(
+        bytes.size() - done > 1u << 30 ? 1u << 30 : bytes.size() - done);
+    ok = ::WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr) != 0;
+    done += wrote;
+  }
+  if (CloseHandle(file) != 0 && ok) return true;
+  *reason = SystemReason(GetLastError());
+  return false;
+}
+
+std::string TakeFile(const std::string& path) {
+  std::string text;
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got != 0) {
+      text.append(buffer, got);
+    }
+    CloseHandle(file);
+  }
+  DeleteFileA(path.c_str());
+  return text;
+}
+
+void RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }
+
+void RemoveFolder(const std::string& path) { RemoveDirectoryA(path.c_str()); }
+
+std::vector<std::string> CurrentEnvironment() {
   std::vector<std::string> present;
   if (char* block = GetEnvironmentStringsA()) {
     for (const char* entry = block; *entry != '\0';
@@ -227,18 +210,32 @@ bool RunProcess(const std::vector<std::string>& arguments,
     }
     FreeEnvironmentStringsA(block);
   }
-  const std::vector<std::string> entries =
-      WithEntries(present, environment, true);
+  return present;
+}
+
+bool EnvironmentNamesIgnoreCase() { return true; }
+
+bool StartAndWait(const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& environment,
+                  const ChildFiles& files, int* exitStatus,
+                  std::string* reason) {
+  std::string commandLine;
+  for (const std::string& argument : arguments) {
+    if (!commandLine.empty()) commandLine += ' ';
+    commandLine += Quote(argument);
+  }
+  // The environment as the block CreateProcess takes: each entry ended by
+  // a null, and one more null after the last.
   std::string block;
-  for (const std::string& entry : entries) {
+  for (const std::string& entry : environment) {
     block += entry;
     block += '\0';
   }
   block += '\0';
 
-  HANDLE standardInput = OpenForChild(inputPath, false);
-  HANDLE output = OpenForChild(outputPath, true);
-  HANDLE errors = OpenForChild(errorsPath, true);
+  HANDLE standardInput = OpenForChild(files.input, false);
+  HANDLE output = OpenForChild(files.output, true);
+  HANDLE errors = OpenForChild(files.errors, true);
   STARTUPINFOA startup = {};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -260,17 +257,15 @@ bool RunProcess(const std::vector<std::string>& arguments,
   for (HANDLE handle : {standardInput, output, errors}) {
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
   }
-  result->output = TakeFile(outputPath);
-  result->errors = TakeFile(errorsPath);
-  DeleteFileA(inputPath.c_str());
-  RemoveDirectoryA(folder.c_str());
   if (!started) {
-    if (error != nullptr) *error = SystemReason(startCode);
+    *reason = SystemReason(startCode);
     return false;
   }
-  result->exitStatus = static_cast<int>(exitCode);
+  *exitStatus = static_cast<int>(exitCode);
   return true;
 }
+
+}  // namespace process
 
 int OpenForReading(const std::string& path) {
   return _open(path.c_str(), _O_RDONLY | _O_BINARY);

@@ -1,0 +1,92 @@
+#include "bench/FigureTable.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
+#include "bench/FigureGoals.h"
+
+namespace {
+
+// The detail on one line of the file: no tab, no line end.
+std::string OneField(std::string text) {
+  for (char& c : text) {
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
+}  // namespace
+
+void FigureTable::Record(const std::string& key, double value,
+                         const std::string& detail) {
+  const FigureGoal* goal = FindFigureGoal(key);
+  if (goal == nullptr) {
+    std::printf("figure %s: no such goal\n", key.c_str());
+    return;
+  }
+  std::printf("figure %s = %s (goal <= %s: %s)\n    %s\n", goal->label,
+              FigureValueText(*goal, value).c_str(),
+              FigureValueText(*goal, goal->most).c_str(),
+              value <= goal->most ? "met" : "NOT met", detail.c_str());
+  std::fflush(stdout);
+  const char* path = std::getenv(kFileVariable);
+  if (path == nullptr || path[0] == '\0') return;
+  std::ofstream file(path, std::ios::app);
+  char number[32];
+  std::snprintf(number, sizeof(number), "%.17g", value);
+  file << key << '\t' << number << '\t' << OneField(detail) << '\n';
+}
+
+std::vector<MeasuredFigure> FigureTable::ReadFile(const std::string& path) {
+  std::vector<MeasuredFigure> figures;
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) {
+    const size_t first = line.find('\t');
+    const size_t second =
+        first == std::string::npos ? first : line.find('\t', first + 1);
+    if (second == std::string::npos) continue;
+    MeasuredFigure figure;
+    figure.key = line.substr(0, first);
+    const std::string number = line.substr(first + 1, second - first - 1);
+    char* end = nullptr;
+    figure.value = std::strtod(number.c_str(), &end);
+    if (number.empty() || *end != '\0') continue;
+    figure.detail = line.substr(second + 1);
+    figures.push_back(std::move(figure));
+  }
+  return figures;
+}
+
+void FigureTable::Print(const std::vector<MeasuredFigure>& figures,
+                        bool onlyMeasured) {
+  std::map<std::string, const MeasuredFigure*> byKey;
+  for (const MeasuredFigure& figure : figures) byKey[figure.key] = &figure;
+  std::printf(
+      "\n== goals: each figure the median of its samples; both sides of a "
+      "ratio in one process and one memory state\n");
+  std::printf("%-64s %10s %11s  %s\n", "figure", "measured", "goal", "");
+  int goals = 0;
+  int met = 0;
+  for (const FigureGoal& goal : FigureGoals()) {
+    auto found = byKey.find(goal.key);
+    if (found == byKey.end() && onlyMeasured) continue;
+    ++goals;
+    const std::string most = "<= " + FigureValueText(goal, goal.most);
+    if (found == byKey.end()) {
+      std::printf("%-64s %10s %11s  %s\n", goal.label, "-", most.c_str(),
+                  "not measured");
+      continue;
+    }
+    const MeasuredFigure& figure = *found->second;
+    const bool isMet = figure.value <= goal.most;
+    if (isMet) ++met;
+    std::printf("%-64s %10s %11s  %s\n", goal.label,
+                FigureValueText(goal, figure.value).c_str(), most.c_str(),
+                isMet ? "met" : "NOT met");
+    if (!figure.detail.empty()) std::printf("    %s\n", figure.detail.c_str());
+  }
+  std::printf("goals met: %d of %d\n", met, goals);
+}
