@@ -6,9 +6,9 @@
 
 #include "brindle/ChannelType.h"
 #include "brindle/EngineInterface.h"
+#include "brindle/ZelLoadState.h"
 #include "brindle/Zel_Channel.h"
 #include "core/ExactDelete.h"
-#include "core/LoadBudget.h"
 #include "core/Prefetch.h"
 #include "interface/InstanceSharing.h"
 #include "interface/InterfaceImpl.h"
@@ -27,7 +27,7 @@ namespace {
 // the running load has stopped (it has used up what it may copy, or its
 // stream is out of step).
 MemberInstance* CloneOrNull(MemberInstance* source) {
-  if (source == nullptr || LoadBudget::Stopped()) return nullptr;
+  if (source == nullptr || ZelLoadState::RunningStopped()) return nullptr;
   return source->Clone();
 }
 
@@ -131,11 +131,12 @@ int InterfaceImpl::GetNewInstance(int ownerId, int templateInstanceNr,
                                   int classInstanceNr) {
   if (ownerId != kNoOwner && templateInstanceNr < 0) return -1;
   // A record made for a load is charged to it: its two lists hold an entry
-  // per member. A load out of budget makes none.
+  // per member, and the interface keeps it in its own lists and indexes. A
+  // load out of its allowance makes none.
   const uint64_t recordBytes =
-      sizeof(InstanceInfo) +
+      sizeof(InstanceInfo) + 192 +
       2 * sizeof(void*) * static_cast<uint64_t>(GetMemberCount());
-  if (!LoadBudget::Charge(recordBytes)) return -1;
+  if (!ZelLoadState::ChargeRunning(recordBytes)) return -1;
   RecordUnderConstruction record(this);
   InstanceInfo* info = record.get();
   // Both lists get an entry per member: made once, each in one piece.

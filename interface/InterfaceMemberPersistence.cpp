@@ -6,11 +6,13 @@
 #include "brindle/EngineInterface.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
+#include "brindle/ZelLoadState.h"
 #include "core/NameField.h"
 #include "interface/MemberChanges.h"
 #include "interfacecreation/IItemChannel.h"
 #include "interfacecreation/InterfaceMember.h"
 #include "interfacecreation/MemberInstance.h"
+#include "members/MemberCosts.h"
 
 namespace {
 
@@ -48,7 +50,12 @@ void InterfaceMember::LoadItemSig(ZelFileLoader* loader,
   loader->ReadTaggedText(StreamTag("IIIN"), name_, kStoredNameSize);
   // A member that already had an internal instance would otherwise lose it.
   delete internalInstance_;
-  internalInstance_ = CreateInstanceFromClassType(classType_, group);
+  internalInstance_ = nullptr;
+  // The value object is charged to the load; one out of its allowance makes
+  // none.
+  if (loader->GetLoadState().Charge(MemberInstanceCost(classType_))) {
+    internalInstance_ = CreateInstanceFromClassType(classType_, group);
+  }
   NoteMemberChange();
   if (loader->GetInfoIfTag(StreamTag("IIIS")) && internalInstance_ != nullptr) {
     internalInstance_->LoadSignature(loader, group);

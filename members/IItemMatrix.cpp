@@ -4,7 +4,8 @@
 
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
-#include "core/LoadBudget.h"
+#include "brindle/ZelLoadState.h"
+#include "members/MemberCosts.h"
 
 IItemMatrix::IItemMatrix() {
   matrix_.elements[0] = 1.0f;
@@ -18,7 +19,8 @@ IItemMatrix::~IItemMatrix() = default;
 MemberInstance* IItemMatrix::Clone() {
   auto copy = std::make_unique<IItemMatrix>();
   copy->SetMatrix(matrix_);
-  (void)LoadBudget::Charge(sizeof(IItemMatrix));  // a copy made for a load
+  // A copy made for a load is charged to it.
+  (void)ZelLoadState::ChargeRunning(MemberInstanceCost(kClassTypeMatrix));
   return copy.release();
 }
 

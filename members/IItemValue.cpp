@@ -4,7 +4,8 @@
 
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
-#include "core/LoadBudget.h"
+#include "brindle/ZelLoadState.h"
+#include "members/MemberCosts.h"
 
 IItemValue::IItemValue() : value_(0.0f) {}
 
@@ -13,7 +14,8 @@ IItemValue::~IItemValue() = default;
 MemberInstance* IItemValue::Clone() {
   auto copy = std::make_unique<IItemValue>();
   copy->SetValue(value_);
-  (void)LoadBudget::Charge(sizeof(IItemValue));  // a copy made for a load
+  // A copy made for a load is charged to it.
+  (void)ZelLoadState::ChargeRunning(MemberInstanceCost(kClassTypeValue));
   return copy.release();
 }
 

@@ -4,7 +4,8 @@
 
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
-#include "core/LoadBudget.h"
+#include "brindle/ZelLoadState.h"
+#include "members/MemberCosts.h"
 
 IItemVector::IItemVector() = default;
 
@@ -13,7 +14,8 @@ IItemVector::~IItemVector() = default;
 MemberInstance* IItemVector::Clone() {
   auto copy = std::make_unique<IItemVector>();
   copy->SetVector(vector_);
-  (void)LoadBudget::Charge(sizeof(IItemVector));  // a copy made for a load
+  // A copy made for a load is charged to it.
+  (void)ZelLoadState::ChargeRunning(MemberInstanceCost(kClassTypeVector));
   return copy.release();
 }
 
