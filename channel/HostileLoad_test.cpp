@@ -394,6 +394,38 @@ TEST_F(HostileClassInstanceTest, LoadsReadingOnThroughAStreamShareABudget) {
                            ZelLoadState::kBaseBytes);
 }
 
+// The internal instance of each combination copies a channel holding a
+// combination, and the value stored for the instance replaces the copy
+// again: the copy's combination leaves the registry while the registry
+// watches it for the GUID its load gives it. The watch is settled as it
+// leaves, so the registry does not rebuild its GUID index once per copy
+// (which made such loads quadratic).
+TEST(HostileLoadTest, CopiesReplacedByStoredValuesLeaveTheGuidIndexAlone) {
+  constexpr int kChannels = 200;
+  auto startEngine = [] {
+    EngineInterface::StartGlobalEngine();
+    globalEngine->pluginManager.RegisterType(*GetType(), &InitDLL);
+    auto* group = new Zel_ChannelGroup();
+    globalEngine->AddChannelGroup(group);
+    return group;
+  };
+  Zel_ChannelGroup* group = startEngine();
+  BytesLoader loader(
+      HostileFiles::CombinationsCopyingAChannel(kChannels, 1, false));
+  ASSERT_TRUE(group->Load(*loader));
+  // Saved, every internal instance stores the copy it holds.
+  const Bytes saved =
+      SaveToBytes([group](ZelFileSaver* saver) { group->Save(*saver); });
+  EngineInterface::StopGlobalEngine();
+
+  group = startEngine();
+  BytesLoader again(saved);
+  EXPECT_TRUE(group->Load(*again));
+  EXPECT_EQ(globalEngine->GetInterfaceRegistry()->GetGuidIndexRebuildCount(),
+            0);
+  EngineInterface::StopGlobalEngine();
+}
+
 // After the cycle has loaded, interfaces whose members hold channels with
 // combinations of the same interfaces can still be combined elsewhere: the
 // copies end instead of recursing.
