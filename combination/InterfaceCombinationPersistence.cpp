@@ -110,6 +110,13 @@ bool InterfaceCombinationImpl::LoadInterfaceComb(ZelFileLoader* loader,
       globalEngine->traceMessage("Error interface not found!", name_);
       return false;
     }
+    if (GetInternalInstanceNr(p) == -1 && load.Stopped()) {
+      // The load could not afford the position's internal instance: the
+      // position goes too, so that what the stopped load leaves saves as
+      // data that loads back as itself.
+      DropLoadedPosition(p);
+      return false;
+    }
     Interface* iface = GetInterface(p);
     if (iface == nullptr) {
       globalEngine->traceMessage("Error interface not found!", name_);

@@ -50,12 +50,11 @@ void InterfaceMember::LoadItemSig(ZelFileLoader* loader,
   loader->ReadTaggedText(StreamTag("IIIN"), name_, kStoredNameSize);
   // A member that already had an internal instance would otherwise lose it.
   delete internalInstance_;
-  internalInstance_ = nullptr;
-  // The value object is charged to the load; one out of its allowance makes
-  // none.
-  if (loader->GetLoadState().Charge(MemberInstanceCost(classType_))) {
-    internalInstance_ = CreateInstanceFromClassType(classType_, group);
-  }
+  // The value object is charged to the load. One that has used up its
+  // allowance still makes it, so that the member saves as one of its class
+  // type; the load's readers stop at their next entry.
+  (void)loader->GetLoadState().Charge(MemberInstanceCost(classType_));
+  internalInstance_ = CreateInstanceFromClassType(classType_, group);
   NoteMemberChange();
   if (loader->GetInfoIfTag(StreamTag("IIIS")) && internalInstance_ != nullptr) {
     internalInstance_->LoadSignature(loader, group);

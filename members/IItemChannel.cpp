@@ -125,11 +125,11 @@ IItemChannel::~IItemChannel() {
 }
 
 MemberInstance* IItemChannel::Clone() {
+  // A copy made for a load is charged to it: the member with its record,
+  // its channel as it is made, its bytes (what the host's channels keep of
+  // them) and every object the load of its contents makes, as that load
+  // makes it.
   auto copy = std::make_unique<IItemChannel>(channelGroup_);
-  // A copy made for a load is charged to it: the member here, its channel as
-  // it is made, its bytes (what the host's channels keep of them) and every
-  // object the load of its contents makes, as that load makes it.
-  (void)ZelLoadState::ChargeRunning(MemberInstanceCost(kClassTypeChannel));
 
   // The type's list position is looked up once and kept for later clones.
   if (typeIndex_ == -1) typeIndex_ = FindTypeIndex(channelTypeGuid_);
@@ -346,9 +346,11 @@ void IItemChannel::SetChannelType(GUID typeGuid, int typeIndex) {
   // The bytes kept for clones were the old channel's; never hand them on.
   copyUpdateCount_ = -1;
   if (globalEngine == nullptr) return;
-  // A channel made for a load is charged to it; a load out of its allowance
-  // makes none.
-  if (!ZelLoadState::ChargeRunning(kHostChannelCost)) return;
+  // A channel made for a load is charged to it. One that has used up its
+  // allowance still gets it: a member of a type that makes channels always
+  // has one, so that what a stopped load leaves saves as data that loads
+  // back as itself; the load's readers stop at their next entry.
+  (void)ZelLoadState::ChargeRunning(kHostChannelCost);
   if (typeIndex != -1) {
     ChannelTypeList* types = globalEngine->pluginManager.GetTypeList();
     ChannelTypeRecord* record =

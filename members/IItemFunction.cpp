@@ -9,12 +9,10 @@
 #include "brindle/InterfaceRegistry.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
-#include "brindle/ZelLoadState.h"
 #include "brindle/Zel_Channel.h"
 #include "brindle/Zel_ChannelGroup.h"
 #include "core/ModuleServices.h"
 #include "core/StreamLists.h"
-#include "members/MemberCosts.h"
 
 namespace {
 
@@ -103,8 +101,6 @@ MemberInstance* IItemFunction::Clone() {
   copy->SetFunctionGuid(functionGuid_);
   copy->SetPoolName(poolName_);
   copy->SetPublicName(publicName_);
-  // A copy made for a load is charged to it.
-  (void)ZelLoadState::ChargeRunning(MemberInstanceCost(kClassTypeFunction));
   return copy.release();
 }
 

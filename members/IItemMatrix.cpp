@@ -4,8 +4,6 @@
 
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
-#include "brindle/ZelLoadState.h"
-#include "members/MemberCosts.h"
 
 IItemMatrix::IItemMatrix() {
   matrix_.elements[0] = 1.0f;
@@ -19,8 +17,6 @@ IItemMatrix::~IItemMatrix() = default;
 MemberInstance* IItemMatrix::Clone() {
   auto copy = std::make_unique<IItemMatrix>();
   copy->SetMatrix(matrix_);
-  // A copy made for a load is charged to it.
-  (void)ZelLoadState::ChargeRunning(MemberInstanceCost(kClassTypeMatrix));
   return copy.release();
 }
 

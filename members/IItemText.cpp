@@ -9,7 +9,6 @@
 #include "brindle/ZelFileSaver.h"
 #include "brindle/ZelLoadState.h"
 #include "brindle/Zel_TextChannel.h"
-#include "members/MemberCosts.h"
 
 namespace {
 
@@ -44,10 +43,9 @@ MemberInstance* IItemText::Clone() {
   auto copy = std::make_unique<IItemText>();
   const char* text = GetText();
   copy->SetText(text);
-  // A copy made for a load is charged to it: the member, its text channel
-  // and the text.
-  (void)ZelLoadState::ChargeRunning(MemberInstanceCost(kClassTypeText) +
-                                    (text != nullptr ? std::strlen(text) : 0));
+  // A copy made for a load is charged to it with its record; its text, as
+  // it is copied.
+  (void)ZelLoadState::ChargeRunning(text != nullptr ? std::strlen(text) : 0);
   return copy.release();
 }
 

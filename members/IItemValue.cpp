@@ -4,8 +4,6 @@
 
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
-#include "brindle/ZelLoadState.h"
-#include "members/MemberCosts.h"
 
 IItemValue::IItemValue() : value_(0.0f) {}
 
@@ -14,8 +12,6 @@ IItemValue::~IItemValue() = default;
 MemberInstance* IItemValue::Clone() {
   auto copy = std::make_unique<IItemValue>();
   copy->SetValue(value_);
-  // A copy made for a load is charged to it.
-  (void)ZelLoadState::ChargeRunning(MemberInstanceCost(kClassTypeValue));
   return copy.release();
 }
 

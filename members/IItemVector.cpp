@@ -4,8 +4,6 @@
 
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
-#include "brindle/ZelLoadState.h"
-#include "members/MemberCosts.h"
 
 IItemVector::IItemVector() = default;
 
@@ -14,8 +12,6 @@ IItemVector::~IItemVector() = default;
 MemberInstance* IItemVector::Clone() {
   auto copy = std::make_unique<IItemVector>();
   copy->SetVector(vector_);
-  // A copy made for a load is charged to it.
-  (void)ZelLoadState::ChargeRunning(MemberInstanceCost(kClassTypeVector));
   return copy.release();
 }
 
