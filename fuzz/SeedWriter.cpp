@@ -246,13 +246,13 @@ void WriteHostileSeeds() {
               HostileFiles::NestedChannels(3, scrambled));
     // Many small channels, each copying what the first one defines.
     WriteSeed("channel_group_fuzz", "small_channels_copying_a_channel" + form,
-              HostileFiles::CombinationsCopyingAChannel(120, 40, scrambled));
+              HostileFiles::CombinationsCopyingAChannel(32, 8, scrambled));
     WriteSeed(
         "channel_group_fuzz", "small_channels_copying_nested_channels" + form,
-        HostileFiles::CombinationsCopyingNestedChannels(80, 8, scrambled));
+        HostileFiles::CombinationsCopyingNestedChannels(32, 4, scrambled));
   }
   WriteSeed("channel_group_fuzz", "small_channels_wide_interface",
-            HostileFiles::CombinationsOfAWideInterface(200, 40));
+            HostileFiles::CombinationsOfAWideInterface(32, 12));
 }
 
 // Every operation of the stream loader's program with a few arguments,
