@@ -19,12 +19,18 @@
 
 namespace {
 
-// What the group file loads to, saved again, in a fresh engine.
-Bytes LoadedAndSaved(Bytes file) {
+// A fresh engine that knows the module, with an empty group in it.
+Zel_ChannelGroup* StartEngine() {
   EngineInterface::StartGlobalEngine();
   globalEngine->pluginManager.RegisterType(*GetType(), &InitDLL);
   auto* group = new Zel_ChannelGroup();
   globalEngine->AddChannelGroup(group);
+  return group;
+}
+
+// What the group file loads to, saved again, in a fresh engine.
+Bytes LoadedAndSaved(Bytes file) {
+  Zel_ChannelGroup* group = StartEngine();
   ZelFileLoader loader;
   loader.SetBuffer(file.data(), static_cast<int>(file.size()), false);
   group->Load(loader);
@@ -110,10 +116,7 @@ void BM_LoadHostile(benchmark::State& state) {
   Bytes file = structure.file(scale);
   for (auto _ : state) {
     state.PauseTiming();
-    EngineInterface::StartGlobalEngine();
-    globalEngine->pluginManager.RegisterType(*GetType(), &InitDLL);
-    auto* group = new Zel_ChannelGroup();
-    globalEngine->AddChannelGroup(group);
+    Zel_ChannelGroup* group = StartEngine();
     ZelFileLoader loader;
     loader.SetBuffer(file.data(), static_cast<int>(file.size()), false);
     state.ResumeTiming();
