@@ -156,7 +156,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double bytesPerSecond =
           counter != run.counters.end() ? counter->second.value : 0.0;
       if (bytesPerSecond > 0) {
-        SecondsPerByte()[run.benchmark_name()] = 1.0 / bytesPerSecond;
+        SecondsPerByte()[run.run_name.function_name] = 1.0 / bytesPerSecond;
       }
     }
     ConsoleReporter::ReportRuns(runs);
