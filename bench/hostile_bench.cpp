@@ -12,11 +12,36 @@
 
 #include "brindle/EngineInterface.h"
 #include "brindle/ZelFileLoader.h"
+#include "brindle/ZelFileSaver.h"
 #include "brindle/Zel_ChannelGroup.h"
 #include "interfacecreation/ModuleEntry.h"
 #include "testing/HostileFiles.h"
 
 namespace {
+
+// A fresh engine that knows the module, with an empty group in it.
+Zel_ChannelGroup* StartEngine() {
+  EngineInterface::StartGlobalEngine();
+  globalEngine->pluginManager.RegisterType(*GetType(), &InitDLL);
+  auto* group = new Zel_ChannelGroup();
+  globalEngine->AddChannelGroup(group);
+  return group;
+}
+
+// What the group file loads to, saved again, in a fresh engine.
+Bytes LoadedAndSaved(Bytes file) {
+  Zel_ChannelGroup* group = StartEngine();
+  ZelFileLoader loader;
+  loader.SetBuffer(file.data(), static_cast<int>(file.size()), false);
+  group->Load(loader);
+  ZelFileSaver saver;
+  saver.OpenMemory();
+  group->Save(saver);
+  Bytes saved(saver.GetBuffer(), saver.GetBuffer() + saver.GetBufferSize());
+  saver.CloseMemory();
+  EngineInterface::StopGlobalEngine();
+  return saved;
+}
 
 struct Structure {
   const char* name;
@@ -50,6 +75,31 @@ const std::vector<Structure>& Structures() {
        [](int n) { return HostileFiles::BareInterfaceEntries(20000 * n); }},
       {"unmatched-count",
        [](int n) { return HostileFiles::UnmatchedCount(20000 * n); }},
+      {"bare-combination-entries",
+       [](int n) { return HostileFiles::BareCombinationEntries(20000 * n); }},
+      // Many small channels, each with a combination whose internal
+      // instance copies what the first channel defines.
+      {"small-channels-wide-interface",
+       [](int n) {
+         return HostileFiles::CombinationsOfAWideInterface(540 * n, 190);
+       }},
+      {"small-channels-copying-400-combinations",
+       [](int n) {
+         return HostileFiles::CombinationsCopyingAChannel(600 * n, 400, true);
+       }},
+      {"small-channels-copying-nested-channels",
+       [](int n) {
+         return HostileFiles::CombinationsCopyingNestedChannels(600 * n, 63,
+                                                                false);
+       }},
+      // What small channels copying a channel of one combination load, saved:
+      // every internal instance stores its copy, which the stored value
+      // replaces again as it loads.
+      {"saved-copies-replaced-again",
+       [](int n) {
+         return LoadedAndSaved(
+             HostileFiles::CombinationsCopyingAChannel(2000 * n, 1, false));
+       }},
   };
   return structures;
 }
@@ -66,10 +116,7 @@ void BM_LoadHostile(benchmark::State& state) {
   Bytes file = structure.file(scale);
   for (auto _ : state) {
     state.PauseTiming();
-    EngineInterface::StartGlobalEngine();
-    globalEngine->pluginManager.RegisterType(*GetType(), &InitDLL);
-    auto* group = new Zel_ChannelGroup();
-    globalEngine->AddChannelGroup(group);
+    Zel_ChannelGroup* group = StartEngine();
     ZelFileLoader loader;
     loader.SetBuffer(file.data(), static_cast<int>(file.size()), false);
     state.ResumeTiming();
@@ -109,7 +156,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double bytesPerSecond =
           counter != run.counters.end() ? counter->second.value : 0.0;
       if (bytesPerSecond > 0) {
-        SecondsPerByte()[run.benchmark_name()] = 1.0 / bytesPerSecond;
+        SecondsPerByte()[run.run_name.function_name] = 1.0 / bytesPerSecond;
       }
     }
     ConsoleReporter::ReportRuns(runs);

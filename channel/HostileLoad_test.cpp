@@ -13,9 +13,9 @@
 
 #include "brindle/EngineInterface.h"
 #include "brindle/HostChannelTypes.h"
+#include "brindle/ZelLoadState.h"
 #include "brindle/Zel_ChannelGroup.h"
 #include "brindle/Zel_DataChannel.h"
-#include "core/LoadBudget.h"
 #include "interfacecreation/IItemChannel.h"
 #include "interfacecreation/Interface.h"
 #include "interfacecreation/InterfaceCombination.h"
@@ -39,7 +39,7 @@ constexpr const char* kInUseCopy =
 constexpr const char* kTooDeep =
     "InterfaceCreation channels nested too deep: the innermost is not loaded";
 constexpr const char* kLoadStopped =
-    "Load stopped: the data asks for more copies than its size allows";
+    "Load stopped: the data asks for more memory than its size allows";
 constexpr const char* kOutOfStep =
     "Load stopped: a channel held in a channel member did not load, and its "
     "plain data has no length to pass it over by";
@@ -48,6 +48,7 @@ constexpr const char* kOutOfStep =
 struct LoadCost {
   size_t fileBytes = 0;
   bool loaded = false;
+  bool stopped = false;  // the load used up its allowance
   size_t allocations = 0;
   size_t allocatedBytes = 0;
   size_t peakBytes = 0;
@@ -73,6 +74,7 @@ LoadCost LoadInFreshEngine(const Bytes& file) {
   AllocationCounter::TakePeakLiveBytes();
   const uint64_t tagTestsBefore = ZelFileLoader::GetTagTestCount();
   cost.loaded = group->Load(*loader);
+  cost.stopped = loader->GetLoadState().Stopped();
   const AllocationCounter::Snapshot after = AllocationCounter::Now();
   cost.allocations = after.allocations - before.allocations;
   cost.allocatedBytes = after.bytes - before.bytes;
@@ -100,60 +102,93 @@ bool HasText(const std::vector<std::string>& texts, const char* text) {
 
 struct Structure {
   const char* name;
-  // The file at size step 0, 1, 2 (each step about doubles it).
+  // The file at size step 0, 1, 2 (each step two to four times larger).
   std::function<Bytes(int step)> file;
   bool loads;
+  bool stops;           // uses up the load's allowance
   const char* message;  // an error message the load sends, or null
 };
 
 const Structure kStructures[] = {
     {"shared member re-typed by its own nested channel",
      [](int step) { return HostileFiles::SharedMemberCycle(8 << step, false); },
-     true, kInUseRetype},
+     true, false, kInUseRetype},
     {"the same in SAPR blocks",
      [](int step) { return HostileFiles::SharedMemberCycle(8 << step, true); },
-     true, kInUseRetype},
+     true, false, kInUseRetype},
     {"per-combination member copied inside its own copy",
      [](int step) {
        return HostileFiles::PerCombinationMemberCycle(8 << step, false);
      },
-     true, kInUseCopy},
+     true, false, kInUseCopy},
     {"the same in SAPR blocks",
      [](int step) {
        return HostileFiles::PerCombinationMemberCycle(8 << step, true);
      },
-     true, kInUseCopy},
+     true, false, kInUseCopy},
     {"plain channels nested past the limit",
      [](int step) { return HostileFiles::NestedChannels(100 << step, false); },
-     false, kOutOfStep},
+     false, false, kOutOfStep},
     {"SAPR blocks nested up to the limit",
      [](int step) { return HostileFiles::NestedChannels(16 << step, true); },
-     true, nullptr},
+     true, false, nullptr},
     {"large per-combination text in many combinations",
      [](int step) {
        return HostileFiles::LargeTextInManyCombinations(size_t{64} << 10
                                                                    << step);
      },
-     false, kLoadStopped},
+     false, true, kLoadStopped},
     {"members times combinations",
      [](int step) {
        return HostileFiles::MembersTimesCombinations(200 << step, 200 << step);
      },
-     false, kLoadStopped},
+     false, true, kLoadStopped},
     {"a combination of many positions",
      [](int step) { return HostileFiles::ManyPositions(1000 << step); }, true,
-     nullptr},
+     false, nullptr},
     {"bare interface entries",
      [](int step) { return HostileFiles::BareInterfaceEntries(5000 << step); },
-     false, "ERROR LoadInterfaceChannelData"},
+     false, true, kLoadStopped},
+    {"bare combination entries",
+     [](int step) {
+       return HostileFiles::BareCombinationEntries(5000 << step);
+     },
+     false, true, kLoadStopped},
+    // Many small channels copying what the first one defines, which is a
+    // fixed part of the file: their number grows fourfold per step.
+    {"small channels combining a wide interface",
+     [](int step) {
+       return HostileFiles::CombinationsOfAWideInterface(60 << (2 * step), 190);
+     },
+     false, true, kLoadStopped},
+    {"small channels copying a channel of 400 combinations",
+     [](int step) {
+       return HostileFiles::CombinationsCopyingAChannel(100 << (2 * step), 400,
+                                                        true);
+     },
+     false, true, kLoadStopped},
+    {"small channels copying channels nested to the limit",
+     [](int step) {
+       return HostileFiles::CombinationsCopyingNestedChannels(
+           100 << (2 * step), InterfaceCreation::kMaxChannelNesting - 1, false);
+     },
+     // Every copy's interfaces take new GUIDs: their messages fill the
+     // record before the load stops.
+     false, true, "Changing interface GUID!"},
     {"a count over unmatched entries",
      [](int step) { return HostileFiles::UnmatchedCount(5000 << step); }, false,
-     "ERROR LoadInterface"},
+     false, "ERROR LoadInterface"},
 };
 
 // Cost per file byte may not grow from the smallest size to four times it
 // beyond this factor (fixed costs make it shrink instead).
 constexpr double kLinearSlack = 1.3;
+
+// The heap a load of the file may keep at most: its allowance.
+size_t HeapBound(size_t fileBytes) {
+  return static_cast<size_t>(ZelLoadState::kBytesPerFileByte * fileBytes +
+                             ZelLoadState::kBaseBytes);
+}
 
 TEST(HostileLoadTest, EveryStructureEndsCleanlyAtLinearCost) {
   for (const Structure& structure : kStructures) {
@@ -163,6 +198,8 @@ TEST(HostileLoadTest, EveryStructureEndsCleanlyAtLinearCost) {
       costs.push_back(LoadInFreshEngine(structure.file(step)));
       const LoadCost& cost = costs.back();
       EXPECT_EQ(cost.loaded, structure.loads) << "step " << step;
+      EXPECT_EQ(cost.stopped, structure.stops) << "step " << step;
+      EXPECT_LE(cost.peakBytes, HeapBound(cost.fileBytes)) << "step " << step;
       if (structure.message != nullptr) {
         EXPECT_TRUE(HasText(cost.errors, structure.message)) << "step " << step;
       }
@@ -353,8 +390,40 @@ TEST_F(HostileClassInstanceTest, LoadsReadingOnThroughAStreamShareABudget) {
   EXPECT_LT(loaded, kInstances);
   EXPECT_TRUE(engine()->errorMessage.Contains(kLoadStopped));
   // The copies charged, with the objects made straight from the entries.
-  EXPECT_LT(allocated, 2 * LoadBudget::kCopyBytesPerByte * stream.size() +
-                           LoadBudget::kCopyBytesBase);
+  EXPECT_LT(allocated, 2 * ZelLoadState::kBytesPerFileByte * stream.size() +
+                           ZelLoadState::kBaseBytes);
+}
+
+// The internal instance of each combination copies a channel holding a
+// combination, and the value stored for the instance replaces the copy
+// again: the copy's combination leaves the registry while the registry
+// watches it for the GUID its load gives it. The watch is settled as it
+// leaves, so the registry does not rebuild its GUID index once per copy
+// (which made such loads quadratic).
+TEST(HostileLoadTest, CopiesReplacedByStoredValuesLeaveTheGuidIndexAlone) {
+  constexpr int kChannels = 200;
+  auto startEngine = [] {
+    EngineInterface::StartGlobalEngine();
+    globalEngine->pluginManager.RegisterType(*GetType(), &InitDLL);
+    auto* group = new Zel_ChannelGroup();
+    globalEngine->AddChannelGroup(group);
+    return group;
+  };
+  Zel_ChannelGroup* group = startEngine();
+  BytesLoader loader(
+      HostileFiles::CombinationsCopyingAChannel(kChannels, 1, false));
+  ASSERT_TRUE(group->Load(*loader));
+  // Saved, every internal instance stores the copy it holds.
+  const Bytes saved =
+      SaveToBytes([group](ZelFileSaver* saver) { group->Save(*saver); });
+  EngineInterface::StopGlobalEngine();
+
+  group = startEngine();
+  BytesLoader again(saved);
+  EXPECT_TRUE(group->Load(*again));
+  EXPECT_EQ(globalEngine->GetInterfaceRegistry()->GetGuidIndexRebuildCount(),
+            0);
+  EngineInterface::StopGlobalEngine();
 }
 
 // After the cycle has loaded, interfaces whose members hold channels with

@@ -10,10 +10,10 @@
 #include "brindle/InterfaceRegistry.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
+#include "brindle/ZelLoadState.h"
 #include "brindle/Zel_ChannelGroup.h"
 #include "combination/InterfaceCombinationImpl.h"
 #include "core/ExactDelete.h"
-#include "core/LoadBudget.h"
 #include "core/StreamLists.h"
 #include "interface/InterfaceImpl.h"
 #include "interfacecreation/Interface.h"
@@ -52,22 +52,12 @@ bool InterfaceCreation::SaveChannel(ZelFileSaver& saver) {
 
 namespace {
 
-// InterfaceCreation channels load inside each other when one is held in a
-// channel member of another (directly, or in the copy a clone loads). The
-// levels are counted so that no file can nest them deeper than the stack
-// allows.
-int channelNesting = 0;
-
-class NestingLevel {
- public:
-  NestingLevel() { ++channelNesting; }
-  NestingLevel(const NestingLevel&) = delete;
-  NestingLevel& operator=(const NestingLevel&) = delete;
-  ~NestingLevel() { --channelNesting; }
-  bool TooDeep() const {
-    return channelNesting > InterfaceCreation::kMaxChannelNesting;
-  }
-};
+// What an interface and a combination made for a load cost once loaded,
+// charged to the load: the object with what it allocates at once, its
+// entries in the registry's and the module's indexes and its position in
+// the channel's list, rounded up.
+constexpr uint64_t kInterfaceCost = sizeof(InterfaceImpl) + 256;
+constexpr uint64_t kCombinationCost = sizeof(InterfaceCombinationImpl) + 384;
 
 // Creates an interface or combination (Entry, the module's implementation of
 // the Contract the list holds) as the loader does and hands it to its
@@ -88,15 +78,20 @@ Contract* CreateAt(Zel_List* list, int position, const GUID& channelGuid,
 
 bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
                                     Zel_ChannelGroup* group) {
-  NestingLevel level;
-  if (level.TooDeep()) {
-    globalEngine->errorMessage(
-        "InterfaceCreation channels nested too deep: the innermost is not "
-        "loaded");
+  // InterfaceCreation channels load inside each other when one is held in a
+  // channel member of another (directly, or in the copy a clone loads); the
+  // load counts the levels, so that no file nests them deeper than the stack
+  // allows.
+  const ZelLoadState::Reading reading(&loader);
+  ZelLoadState& load = loader.GetLoadState();
+  const ZelLoadState::Level level(&load);
+  if (load.GetDepth() > kMaxChannelNesting) {
+    load.ReportDamage(loader, "channels nested within the limit",
+                      "InterfaceCreation channels nested too deep: the "
+                      "innermost is not loaded");
     return false;
   }
-  LoadBudget::Scope load(&loader);
-  const LoadBudget::Outcome outcome;
+  const ZelLoadState::Outcome outcome(&load);
   if (!Zel_Channel::LoadChannel(loader, group)) return false;
   // Loading stores every entry at its saved position: whatever the channel
   // held before would be overwritten without being destroyed.
@@ -106,21 +101,24 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   int interfaceCount = 0;
   ReadEntryCount(&loader, "ICIC", &interfaceCount);
   for (int i = 0; i < interfaceCount; ++i) {
-    if (LoadBudget::Stopped()) return false;
+    if (load.Stopped()) return false;
     if (loader.GetInfoIfTag(StreamTag("ICIT"))) {
+      if (!load.Charge(kInterfaceCost)) return false;
       CreateAt<Interface, InterfaceImpl>(&interfaces_, i,
                                          interfaceCreationGuid_, this)
           ->LoadInterface(&loader, group);
     } else if (!loader.GetInfoIfTag(StreamTag("ICNO"))) {
-      globalEngine->errorMessage("ERROR LoadInterface", loader.GetBuffer());
+      load.ReportDamage(loader, "an interface entry (ICIT or ICNO)",
+                        "ERROR LoadInterface", loader.GetBuffer());
     }
   }
 
   int combinationCount = 0;
   ReadEntryCount(&loader, "ICCC", &combinationCount);
   for (int j = 0; j < combinationCount; ++j) {
-    if (LoadBudget::Stopped()) return false;
+    if (load.Stopped()) return false;
     if (loader.GetInfoIfTag(StreamTag("ICI2"))) {
+      if (!load.Charge(kCombinationCost)) return false;
       InterfaceCombination* combination =
           CreateAt<InterfaceCombination, InterfaceCombinationImpl>(
               &combinations_, j, interfaceCreationGuid_, this);
@@ -139,17 +137,19 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   // count stands.
   ReadEntryCount(&loader, "ICI2", &interfaceCount);
   for (int i = 0; i < interfaceCount; ++i) {
-    if (LoadBudget::Stopped()) return false;
+    if (load.Stopped()) return false;
     Interface* iface = GetInterface(i);
     if (loader.GetInfoIfTag(StreamTag("ICIT"))) {
       // A damaged stream may mark a position whose definition is missing.
       if (iface == nullptr) {
-        globalEngine->errorMessage("ERROR LoadInterfaceChannelData", i);
+        load.ReportDamage(loader, "channel data of a defined interface",
+                          "ERROR LoadInterfaceChannelData", i);
         return false;
       }
       iface->LoadInterfaceChannelData(&loader, group);
     } else if (!loader.GetInfoIfTag(StreamTag("ICNO"))) {
-      globalEngine->errorMessage("ERROR LoadInterfaceChannelData", i);
+      load.ReportDamage(loader, "an interface's channel data (ICIT or ICNO)",
+                        "ERROR LoadInterfaceChannelData", i);
       if (iface != nullptr) {
         globalEngine->errorMessage("interfacename", iface->GetName());
       }
@@ -157,7 +157,7 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
     }
   }
   for (int j = 0; j < combinationCount; ++j) {
-    if (LoadBudget::Stopped()) return false;
+    if (load.Stopped()) return false;
     if (loader.GetInfoIfTag(StreamTag("ICI2"))) {
       // A position whose definition is missing is passed over.
       InterfaceCombination* combination = GetInterfaceComb(j);

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "brindle/ChannelType.h"
 #include "brindle/HostChannelTypes.h"
+#include "brindle/PluginManager.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
+#include "brindle/ZelLoadState.h"
 #include "brindle/Zel_ChannelGroup.h"
 #include "brindle/Zel_DataChannel.h"
 #include "interfacecreation/IItemChannel.h"
@@ -421,6 +425,77 @@ TEST_F(ChannelPersistenceTest, CountsLargerThanTheDataAreCut) {
     EXPECT_LE(copy->GetInterfaceCount(), 1);
     EXPECT_LE(copy->GetInterfaceClassCount(), 1);
   }
+}
+
+// The channels of a group file are read for one load: damage in the second
+// channel is kept with its offset in the file, what the reader expected
+// there and what it found.
+TEST_F(ChannelPersistenceTest, TheFirstDamageIsKeptWithItsOffsetInTheFile) {
+  const Bytes intact = Save(channel_);
+  const Bytes damagedHead =
+      Join(BaseData(channel_),
+           StreamBuilder().Guid("INID", GUID{}).Int32("ICIC", 1 << 30).bytes());
+  const Bytes damaged = Join(damagedHead, StreamBuilder().Tag("ICNO").bytes());
+  const Bytes head = StreamBuilder()
+                         .Int32("ZCGF", 1)
+                         .Int32("CGCC", 2)
+                         .Guid("CGCH", kInterfaceCreationTypeGuid)
+                         .Tag("CGCD")
+                         .Block(intact)
+                         .Guid("CGCH", kInterfaceCreationTypeGuid)
+                         .Tag("CGCD")
+                         .Size(damaged.size())
+                         .bytes();
+  BytesLoader loader(Join(head, damaged));
+  AddGroup("Loaded")->Load(*loader);
+  const ZelLoadState& load = loader->GetLoadState();
+  ASSERT_TRUE(load.HasDamage());
+  EXPECT_EQ(load.GetFirstDamage().offset, head.size() + damagedHead.size());
+  EXPECT_EQ(load.GetFirstDamage().expected,
+            "as many entries as the count before them");
+  EXPECT_EQ(load.GetFirstDamage().found, "'ICNO'");
+  EXPECT_TRUE(engine()->errorMessage.Contains(
+      "Stream damaged: count larger than the data"));
+}
+
+// A channel type the engine knows whose creator makes nothing (here once
+// the project is saved; an allocation that fails inside it does the same).
+bool fickleMakes = true;
+Zel_Channel* MakeFickle() {
+  return fickleMakes ? new Zel_DataChannel() : nullptr;
+}
+
+// A channel member whose channel cannot be made on loading loses what was
+// stored for its channel: the load answers failure, in both saved forms.
+TEST_F(ChannelPersistenceTest, AHeldChannelThatCannotBeMadeFailsTheLoad) {
+  ChannelType fickle = {};
+  std::snprintf(fickle.typeName, sizeof(fickle.typeName), "Fickle");
+  CoCreateGuid(&fickle.typeGuid);
+  ASSERT_TRUE(engine()->pluginManager.RegisterType(fickle, &MakeFickle));
+  fickleMakes = true;
+  auto* held = static_cast<IItemChannel*>(
+      AddInterface()->AddNewMember(kItemChannelShared)->GetInternalInstance());
+  held->SetChannelType(fickle.typeGuid, -1);
+  ASSERT_NE(held->GetChannel(), nullptr);
+  static_cast<Zel_DataChannel*>(held->GetChannel())->AddNumber(2.5f);
+  for (const char* fileName :
+       {"project.grp", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(fileName != nullptr ? "named" : "memory");
+    fickleMakes = true;
+    const Bytes saved = SaveToBytes([&](ZelFileSaver* saver) {
+      saver->SetSaveingFileName(fileName);
+      ASSERT_TRUE(group_->Save(*saver));
+    });
+    fickleMakes = false;
+    Zel_ChannelGroup* group = AddGroup("Loaded");
+    BytesLoader loader(saved);
+    EXPECT_FALSE(group->Load(*loader));
+    EXPECT_TRUE(engine()->errorMessage.Contains(
+        "Channel member's channel could not be made: its stored channel data "
+        "is lost"));
+    engine()->ClearMessages();
+  }
+  fickleMakes = true;
 }
 
 TEST_F(ChannelPersistenceTest, CombinationThatFailsStopsTheLoad) {

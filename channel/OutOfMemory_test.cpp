@@ -12,6 +12,7 @@
 #include "brindle/EngineInterface.h"
 #include "brindle/InterfaceRegistry.h"
 #include "brindle/Zel_ChannelGroup.h"
+#include "interfacecreation/IItemChannel.h"
 #include "interfacecreation/Interface.h"
 #include "interfacecreation/InterfaceCombination.h"
 #include "interfacecreation/InterfaceCreation.h"
@@ -178,6 +179,57 @@ TEST(OutOfMemoryTest, EveryFailedAllocationLeavesNothingBehind) {
     }
     EXPECT_GT(failures, 10u);
   }
+}
+
+// A project whose interface holds an InterfaceCreation channel, with an
+// interface and a combination of its own, in a channel member.
+Bytes SaveNestedProject() {
+  World w;
+  Interface* outer = w.AddInterface();
+  auto* holder = static_cast<IItemChannel*>(
+      outer->AddNewMember(kItemChannelShared)->GetInternalInstance());
+  holder->SetChannelType(kInterfaceCreationTypeGuid, -1);
+  auto* nested = static_cast<InterfaceCreation*>(holder->GetChannel());
+  nested->CreateNewInterface();
+  Interface* inner = nested->GetInterface(0);
+  inner->AddNewMember(kItemTextPerCombination);
+  nested->CreateNewInterfaceComb();
+  InterfaceDef def = inner->GetInterfaceDef();
+  nested->GetInterfaceComb(0)->AddInterface(&def, -1);
+  return SaveToBytes([&](ZelFileSaver* saver) { w.group->Save(*saver); });
+}
+
+// A load that answers success lost nothing. Every allocation of loading a
+// project with a nested channel is failed in turn: the load throws, answers
+// failure, or loads what saves again as the bytes it read. (The module's
+// plain entry point answers an allocation failure with null: the channel
+// member that asked for the nested channel then has none.)
+TEST(OutOfMemoryTest, ALoadThatAnswersSuccessLostNothing) {
+  const Bytes project = SaveNestedProject();
+  { World warmUp; }
+  size_t failures = 0;
+  for (size_t n = 1;; ++n) {
+    World w;
+    auto* group = new Zel_ChannelGroup();
+    globalEngine->AddChannelGroup(group);
+    BytesLoader loader(project);
+    AllocationCounter::FailAllocation(n);
+    bool loaded = false;
+    try {
+      loaded = group->Load(*loader);
+    } catch (const std::bad_alloc&) {
+    }
+    const bool failed = AllocationCounter::FailureHappened();
+    AllocationCounter::FailAllocation(0);
+    if (loaded) {
+      ASSERT_EQ(SaveToBytes([&](ZelFileSaver* saver) { group->Save(*saver); }),
+                project)
+          << "loaded with allocation " << n << " failed";
+    }
+    if (!failed) break;
+    ++failures;
+  }
+  EXPECT_GT(failures, 10u);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ const char* const kStructures[] = {
     "several groups",
     "combination of another group's interface",
     "combination of an earlier channel's interface",
+    "small channels combining earlier interfaces",
     "member list ending in a hole",
     "member hole",
     "removed interface",

@@ -158,6 +158,19 @@ void InterfaceCombinationImpl::ClearPosition(int position) {
   CombinationDirectory::RemoveHolder(iface, this);
 }
 
+void InterfaceCombinationImpl::DropLoadedPosition(int position) {
+  ClearPosition(position);
+  int count = 0;
+  for (int p = 0; p < interfaces_.GetItemCount(); ++p) {
+    if (interfaces_.GetItem(p) != nullptr) count = p + 1;
+  }
+  if (count == interfaces_.GetItemCount()) return;
+  Zel_List kept;
+  kept.ReserveItems(count);
+  for (int p = 0; p < count; ++p) kept.SetItem(interfaces_.GetItem(p), p);
+  interfaces_ = kept;
+}
+
 int InterfaceCombinationImpl::GetInterfaceCount() {
   return interfaces_.GetItemCount();
 }

@@ -86,6 +86,9 @@ class INTERFACECREATION_API InterfaceCombinationImpl final
   // Removes the position's instances (internal and every class instance's)
   // and leaves the position empty.
   void ClearPosition(int position);
+  // Takes out the last position a load added, with the empty positions
+  // before it, as if the load had never reached it.
+  void DropLoadedPosition(int position);
   bool LoadClassInstance(ZelFileLoader* loader, ClassInstance* classInstance,
                          Zel_ChannelGroup* group, bool withSignatures);
   void SaveClassInstance(ZelFileSaver* saver, int instanceIndex,

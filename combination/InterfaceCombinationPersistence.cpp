@@ -10,8 +10,8 @@
 #include "brindle/InterfaceRegistry.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
+#include "brindle/ZelLoadState.h"
 #include "combination/InterfaceCombinationImpl.h"
-#include "core/LoadBudget.h"
 #include "core/Prefetch.h"
 #include "core/SignatureList.h"
 #include "core/StreamLists.h"
@@ -70,8 +70,11 @@ void InterfaceCombinationImpl::SaveInterfaceComb(ZelFileSaver* saver) {
 bool InterfaceCombinationImpl::LoadInterfaceComb(ZelFileLoader* loader,
                                                  Zel_ChannelGroup* group) {
   if (loader == nullptr) return false;
-  LoadBudget::Scope load(loader);
-  const LoadBudget::Outcome outcome;
+  // Making the internal instances copies values: the copies are charged to
+  // the load, which they find running.
+  const ZelLoadState::Reading reading(loader);
+  ZelLoadState& load = loader->GetLoadState();
+  const ZelLoadState::Outcome outcome(&load);
   // Without a stored GUID the fresh one of the constructor stays.
   GUID storedGuid = {};
   if (loader->ReadTaggedGuid(StreamTag("ICID"), &storedGuid)) {
@@ -94,7 +97,7 @@ bool InterfaceCombinationImpl::LoadInterfaceComb(ZelFileLoader* loader,
   int count = interfaces_.GetItemCount();
   ReadEntryCount(loader, "ICIC", &count);
   for (int p = 0; p < count; ++p) {
-    if (LoadBudget::Stopped()) return false;
+    if (load.Stopped()) return false;
     if (!loader->GetInfoIfTag(StreamTag("ICID"))) {
       // Nothing consumed: every further position would meet the same bytes.
       if (!loader->GetInfoIfTag(StreamTag("ICNI"))) break;
@@ -105,6 +108,13 @@ bool InterfaceCombinationImpl::LoadInterfaceComb(ZelFileLoader* loader,
     if (IsZeroGuid(def.interfaceGuid)) continue;
     if (!AddInterface(&def, p)) {
       globalEngine->traceMessage("Error interface not found!", name_);
+      return false;
+    }
+    if (GetInternalInstanceNr(p) == -1 && load.Stopped()) {
+      // The load could not afford the position's internal instance: the
+      // position goes too, so that what the stopped load leaves saves as
+      // data that loads back as itself.
+      DropLoadedPosition(p);
       return false;
     }
     Interface* iface = GetInterface(p);
@@ -133,11 +143,12 @@ void InterfaceCombinationImpl::SaveInterfaceCombChannelData(
 void InterfaceCombinationImpl::LoadInterfaceCombChannelData(
     ZelFileLoader* loader, Zel_ChannelGroup* group) {
   if (loader == nullptr) return;
-  LoadBudget::Scope load(loader);
+  const ZelLoadState::Reading reading(loader);
+  const ZelLoadState& load = loader->GetLoadState();
   int count = interfaces_.GetItemCount();
   ReadEntryCount(loader, "ICIC", &count);
   for (int p = 0; p < count; ++p) {
-    if (LoadBudget::Stopped()) return;
+    if (load.Stopped()) return;
     Interface* iface = GetInterface(p);
     if (iface == nullptr || !loader->GetInfoIfTag(StreamTag("ICID"))) {
       // Past the last position nothing but a marker can be read, so a
@@ -223,8 +234,9 @@ bool InterfaceCombinationImpl::LoadClassInstance(ZelFileLoader* loader,
                                                  Zel_ChannelGroup* group,
                                                  bool withSignatures) {
   if (loader == nullptr || classInstance == nullptr) return false;
-  LoadBudget::Scope load(loader);
-  const LoadBudget::Outcome outcome;
+  const ZelLoadState::Reading reading(loader);
+  const ZelLoadState& load = loader->GetLoadState();
+  const ZelLoadState::Outcome outcome(&load);
   if (classInstance->GetInstanceNr(-1) == -1) return false;
   if (loader->GetInfoIfTag(StreamTag("ICNS"))) return false;
   if (registry_ == nullptr) return false;
@@ -237,7 +249,7 @@ bool InterfaceCombinationImpl::LoadClassInstance(ZelFileLoader* loader,
   int count = interfaces_.GetItemCount();
   ReadEntryCount(loader, "ICIC", &count);
   for (int p = 0; p < count; ++p) {
-    if (LoadBudget::Stopped()) return false;
+    if (load.Stopped()) return false;
     if (!loader->GetInfoIfTag(StreamTag("ICTD"))) {
       // Nothing consumed: every further position would meet the same bytes.
       if (!loader->GetInfoIfTag(StreamTag("ICNF"))) break;

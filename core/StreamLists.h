@@ -27,9 +27,9 @@ void SaveListEntries(ZelFileSaver* saver, const Zel_List& list, StreamTag tag,
 
 // When the tag is next, reads its count into *count (ZelFileLoader::
 // ReadTaggedCount); otherwise *count stays. A count larger than the data is
-// cut down and reported ("Stream damaged: count larger than the data"); the
-// loaders then go on with what is there and answer as they otherwise would.
-// Answers false when the count had to be cut.
-bool ReadEntryCount(ZelFileLoader* loader, StreamTag tag, int* count);
+// cut down and reported as damage to the load ("Stream damaged: count
+// larger than the data"), which keeps it; the loaders then go on with what
+// is there and answer as they otherwise would.
+void ReadEntryCount(ZelFileLoader* loader, StreamTag tag, int* count);
 
 #endif  // INTERFACECREATION_CORE_STREAMLISTS_H_

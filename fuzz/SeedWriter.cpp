@@ -14,7 +14,8 @@
 // the "SAPR" form of channel members) and into memory (the plain form).
 // class_instance_fuzz: a class instance of each combination of the
 // project, with and without signatures, behind the byte that selects them.
-// Also small instances of the hostile structures of testing/HostileFiles.h.
+// Also small instances of the hostile structures of testing/HostileFiles.h,
+// among them groups of many small channels.
 // stream_loader_fuzz: an operation program over a small stream.
 // project_round_trip_fuzz: the choices of a few seeds of the round-trip
 // test, as bytes.
@@ -243,7 +244,15 @@ void WriteHostileSeeds() {
               HostileFiles::PerCombinationMemberCycle(2, scrambled));
     WriteSeed("channel_group_fuzz", "nested_channels" + form,
               HostileFiles::NestedChannels(3, scrambled));
+    // Many small channels, each copying what the first one defines.
+    WriteSeed("channel_group_fuzz", "small_channels_copying_a_channel" + form,
+              HostileFiles::CombinationsCopyingAChannel(32, 8, scrambled));
+    WriteSeed(
+        "channel_group_fuzz", "small_channels_copying_nested_channels" + form,
+        HostileFiles::CombinationsCopyingNestedChannels(32, 4, scrambled));
   }
+  WriteSeed("channel_group_fuzz", "small_channels_wide_interface",
+            HostileFiles::CombinationsOfAWideInterface(32, 12));
 }
 
 // Every operation of the stream loader's program with a few arguments,

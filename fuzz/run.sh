@@ -5,8 +5,10 @@
 # fuzz/brindle.dict; seeds come from fuzz/seeds/<name>/ and the saved crash
 # inputs from fuzz/crashes/<name>/ (both read only) when those folders
 # exist; new inputs go to a temporary corpus. Crash inputs are kept in
-# DIR/<name>-artifacts/. Fails when any program finds a crash or when there
-# is nothing to run.
+# DIR/<name>-artifacts/. Inputs may grow to MAX_LEN bytes (256 KiB unless
+# set): room for groups of a thousand small channels, which libFuzzer's
+# guess from the seeds' sizes would not leave. Fails when any program finds
+# a crash or when there is nothing to run.
 set -u
 
 usage() {
@@ -25,6 +27,7 @@ seconds=$2
 shift 2
 fuzz_root="$(cd "$(dirname "$0")" && pwd)"
 dictionary="$fuzz_root/brindle.dict"
+max_len=${MAX_LEN:-262144}
 
 shopt -s nullglob
 programs=()
@@ -61,7 +64,8 @@ run_one() {
   [ -d "$fuzz_root/seeds/$name" ] && inputs+=("$fuzz_root/seeds/$name")
   [ -d "$fuzz_root/crashes/$name" ] && inputs+=("$fuzz_root/crashes/$name")
   "$program" -max_total_time="$seconds" -dict="$dictionary" \
-    -artifact_prefix="$artifacts/" "${inputs[@]}" >"$work/$name.log" 2>&1
+    -max_len="$max_len" -artifact_prefix="$artifacts/" "${inputs[@]}" \
+    >"$work/$name.log" 2>&1
 }
 
 # Reports how a program ended; answers 1 when it failed.

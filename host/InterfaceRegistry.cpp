@@ -42,6 +42,7 @@ void InterfaceRegistry::UnregisterInterface(Interface* iface) {
   if (known == interfaceIds_.end()) {
     return;
   }
+  SettleBeforeLeaving(Kind::kInterface, known->second);
   interfaces_[static_cast<size_t>(known->second)] = nullptr;
   interfaceIds_.erase(known);
 }
@@ -92,6 +93,7 @@ void InterfaceRegistry::UnregisterInterfaceComb(
   if (known == combinationIds_.end()) {
     return;
   }
+  SettleBeforeLeaving(Kind::kCombination, known->second);
   combinations_[static_cast<size_t>(known->second)] = nullptr;
   combinationIds_.erase(known);
 }
@@ -276,12 +278,14 @@ void InterfaceRegistry::IndexPending(Kind kind) {
 
 void InterfaceRegistry::Watch(Kind kind) {
   GuidIndex& index = IndexOf(kind);
-  index.watching = true;
-  index.pendingGuidsWhenWatched.clear();
+  // The watch starts only once the GUIDs are noted in full.
+  std::vector<GUID> guids;
+  guids.reserve(index.pending.size());
   for (int id : index.pending) {
-    index.pendingGuidsWhenWatched.push_back(
-        IsRegistered(kind, id) ? CurrentGuid(kind, id) : GUID{});
+    guids.push_back(IsRegistered(kind, id) ? CurrentGuid(kind, id) : GUID{});
   }
+  index.pendingGuidsWhenWatched.swap(guids);
+  index.watching = true;
 }
 
 void InterfaceRegistry::SettleWatch(Kind kind) {
@@ -289,15 +293,17 @@ void InterfaceRegistry::SettleWatch(Kind kind) {
   if (!index.watching) {
     return;
   }
-  index.watching = false;
   for (size_t i = 0; i < index.pending.size(); ++i) {
     const int id = index.pending[i];
     if (IsRegistered(kind, id) &&
         CurrentGuid(kind, id) != index.pendingGuidsWhenWatched[i]) {
+      index.watching = false;
       return;
     }
   }
-  index.byGuid.clear();
+  // Made whole before it replaces the index: a rebuild cut short by an
+  // allocation that fails leaves the watch for the next use.
+  std::unordered_map<GUID, std::vector<int>, GuidHash> rebuilt;
   const size_t count =
       kind == Kind::kInterface ? interfaces_.size() : combinations_.size();
   for (size_t id = 0; id < count; ++id) {
@@ -305,7 +311,23 @@ void InterfaceRegistry::SettleWatch(Kind kind) {
     const bool pending = std::find(index.pending.begin(), index.pending.end(),
                                    number) != index.pending.end();
     if (!pending && IsRegistered(kind, number)) {
-      index.byGuid[CurrentGuid(kind, number)].push_back(number);
+      rebuilt[CurrentGuid(kind, number)].push_back(number);
+    }
+  }
+  index.byGuid.swap(rebuilt);
+  index.watching = false;
+  ++guidIndexRebuilds_;
+}
+
+void InterfaceRegistry::SettleBeforeLeaving(Kind kind, int id) {
+  // Called as an object is destroyed: nothing here may allocate.
+  GuidIndex& index = IndexOf(kind);
+  if (!index.watching) return;
+  for (size_t i = 0; i < index.pending.size(); ++i) {
+    if (index.pending[i] == id &&
+        CurrentGuid(kind, id) != index.pendingGuidsWhenWatched[i]) {
+      index.watching = false;
+      return;
     }
   }
 }

@@ -43,6 +43,10 @@ void ZelFileLoader::Reset() {
   data_ = nullptr;
   size_ = 0;
   position_ = 0;
+  load_ = &ownLoad_;
+  ownLoad_.Restart(0);
+  fileOffset_ = 0;
+  bytesInFile_ = true;
 }
 
 bool ZelFileLoader::LoadFile(const char* fileName) {
@@ -62,12 +66,29 @@ bool ZelFileLoader::LoadFile(const char* fileName) {
   fileBytes_.swap(bytes);
   data_ = fileBytes_.empty() ? nullptr : fileBytes_.data();
   size_ = fileBytes_.size();
+  ownLoad_.Restart(size_);
   return true;
 }
 
 void ZelFileLoader::SetBuffer(char* data, int size, bool takeOwnership) {
   Reset();
   if (takeOwnership) ownedBuffer_ = data;
+  if (data == nullptr || size <= 0) return;
+  data_ = data;
+  size_ = static_cast<uint64_t>(size);
+  ownLoad_.Restart(size_);
+}
+
+void ZelFileLoader::SetPartBuffer(char* data, int size,
+                                  const ZelFileLoader& whole) {
+  Reset();
+  load_ = whole.load_;
+  const bool inWhole = data != nullptr && whole.data_ != nullptr &&
+                       data >= whole.data_ && data <= whole.data_ + whole.size_;
+  bytesInFile_ = inWhole && whole.bytesInFile_;
+  fileOffset_ = bytesInFile_ ? whole.fileOffset_ +
+                                   static_cast<uint64_t>(data - whole.data_)
+                             : whole.GetFileOffset();
   if (data == nullptr || size <= 0) return;
   data_ = data;
   size_ = static_cast<uint64_t>(size);
@@ -231,22 +252,32 @@ bool ZelFileLoader::AddBufferPos(int count) {
 
 char* ZelFileLoader::GetBuffer() {
   char text[64];
-  std::snprintf(text, sizeof(text), "offset %llu of %llu: '",
+  std::snprintf(text, sizeof(text), "offset %llu of %llu: ",
                 static_cast<unsigned long long>(position_),
                 static_cast<unsigned long long>(size_));
   positionText_ = text;
+  positionText_ += QuotedNextBytes();
+  return &positionText_[0];
+}
+
+std::string ZelFileLoader::GetNextBytesText() const {
+  return GetRemainingBytes() > 0 ? QuotedNextBytes() : "the end of the data";
+}
+
+std::string ZelFileLoader::QuotedNextBytes() const {
+  std::string quoted = "'";
   uint64_t shown = GetRemainingBytes();
   if (shown > kShownBytes) shown = kShownBytes;
   for (uint64_t i = 0; i < shown; ++i) {
     unsigned char byte = static_cast<unsigned char>(data_[position_ + i]);
     if (byte >= 0x20 && byte < 0x7F && byte != '\\' && byte != '\'') {
-      positionText_ += static_cast<char>(byte);
+      quoted += static_cast<char>(byte);
     } else {
       char escaped[5];
       std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
-      positionText_ += escaped;
+      quoted += escaped;
     }
   }
-  positionText_ += '\'';
-  return &positionText_[0];
+  quoted += '\'';
+  return quoted;
 }

@@ -5,19 +5,24 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "brindle/ChannelType.h"
 #include "brindle/EngineInterface.h"
 #include "brindle/TextField.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
+#include "brindle/ZelLoadState.h"
 #include "brindle/Zel_Channel.h"
 
 namespace {
 
 // Version of the channel-group file layout (docs/channel-group-format.md).
 constexpr int32_t kGroupFileVersion = 1;
+
+// What a channel made for a load costs, charged to the load beside the
+// bytes of its block (what a host channel keeps of them): its object, of a
+// module's type, whose size the host cannot know.
+constexpr uint64_t kChannelCost = 512;
 
 void ReportError(const char* text) {
   if (globalEngine != nullptr) {
@@ -149,10 +154,12 @@ bool Zel_ChannelGroup::Save(ZelFileSaver& saver) {
 }
 
 bool Zel_ChannelGroup::Load(ZelFileLoader& loader) {
+  ZelLoadState& load = loader.GetLoadState();
   int32_t version = 0;
   if (!loader.ReadTaggedInt32(StreamTag("ZCGF"), &version) ||
       version != kGroupFileVersion) {
-    ReportError("Not a channel group stream");
+    load.ReportDamage(loader, "a channel group stream (ZCGF, version 1)",
+                      "Not a channel group stream");
     return false;
   }
   GUID groupGuid = uniqueGroupGuid_;
@@ -175,17 +182,22 @@ bool Zel_ChannelGroup::Load(ZelFileLoader& loader) {
   const ZelFileLoader::CountRead read =
       loader.ReadTaggedCount(StreamTag("CGCC"), &count);
   if (read == ZelFileLoader::CountRead::kAbsent) {
-    ReportError("Stream damaged: channel count missing");
+    load.ReportDamage(loader, "the channel count (CGCC)",
+                      "Stream damaged: channel count missing");
     return false;
   }
   if (read == ZelFileLoader::CountRead::kDamaged) {
-    ReportError("Stream damaged: count larger than the data");
+    load.ReportDamage(loader,
+                      "as many channel entries as the count before them",
+                      "Stream damaged: count larger than the data");
     ok = false;
   }
 
   // Positions follow whatever the group already holds.
   const int first = channels_.GetItemCount();
   for (int i = 0; i < count; ++i) {
+    // A load that stops (it used up its allowance) reads no further.
+    if (load.Stopped()) return false;
     const int position = first + i;
     if (loader.GetInfoIfTag(StreamTag("CGNO"))) {
       channels_.SetItem(nullptr, position);
@@ -194,20 +206,25 @@ bool Zel_ChannelGroup::Load(ZelFileLoader& loader) {
     GUID typeGuid = {};
     if (!loader.ReadTaggedGuid(StreamTag("CGCH"), &typeGuid) ||
         !loader.GetInfoIfTag(StreamTag("CGCD"))) {
-      ReportError("Stream damaged: channel entry expected at",
-                  loader.GetBuffer());
+      load.ReportDamage(loader, "a channel entry (CGNO, or CGCH and CGCD)",
+                        "Stream damaged: channel entry expected at",
+                        loader.GetBuffer());
       return false;
     }
-    // PeekBlockSize answers only for a block that lies whole in the stream;
-    // the channel's own loader takes the size as an int.
-    const int64_t size = loader.PeekBlockSize();
-    if (size < 0 || size > std::numeric_limits<int>::max()) {
-      ReportError("Stream damaged: channel data cut short");
+    // The channel reads its block where it lies, for this load. The block
+    // must lie whole in the stream; the channel's own loader takes the size
+    // as an int.
+    uint64_t size = 0;
+    char* data = loader.PeekBlockData(&size);
+    if (data == nullptr ||
+        size > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+      load.ReportDamage(loader, "a whole channel data block",
+                        "Stream damaged: channel data cut short");
       return false;
     }
-    std::vector<char> data(static_cast<size_t>(size));
-    loader.CopyTagDataToPointer(data.data(), static_cast<uint64_t>(size));
+    loader.CopyTagDataToPointer(nullptr, 0);
     channels_.SetItem(nullptr, position);
+    if (!load.Charge(kChannelCost + size)) return false;
     Zel_Channel* channel =
         globalEngine != nullptr
             ? globalEngine->CreateChannelOfType(typeGuid, 0, 0)
@@ -230,8 +247,15 @@ bool Zel_ChannelGroup::Load(ZelFileLoader& loader) {
     channel->SetChannelGroup(this);
     channel->SetChannelIDIndexNr(position);
     ZelFileLoader channelLoader;
-    channelLoader.SetBuffer(data.data(), static_cast<int>(size), false);
-    if (!channel->LoadChannel(channelLoader, this)) {
+    channelLoader.SetPartBuffer(data, static_cast<int>(size), loader);
+    bool loaded = false;
+    {
+      // The block has a length: what goes out of step inside it ends with
+      // it, and the next channel is read in step.
+      const ZelLoadState::Enclosed block(&load, true);
+      loaded = channel->LoadChannel(channelLoader, this);
+    }
+    if (!loaded) {
       ReportError("Channel failed to load", channel->GetChannelName());
       ok = false;
     }

@@ -96,6 +96,8 @@ class INTERFACECREATION_API InterfaceImpl : public Interface {
   InstanceInfo* GetInstanceInfo(int interfaceInstanceNr);
   // True when at least one instance record exists.
   bool HasInstances();
+  // What a new instance record costs a load, with the copies it makes.
+  uint64_t RecordCost();
   // The number of entries an instance's saved data holds.
   int SavedEntryCount(InstanceInfo* info);
   void ForgetCachedValue(int memberNr, int classInstanceNr);

@@ -6,9 +6,9 @@
 
 #include "brindle/ChannelType.h"
 #include "brindle/EngineInterface.h"
+#include "brindle/ZelLoadState.h"
 #include "brindle/Zel_Channel.h"
 #include "core/ExactDelete.h"
-#include "core/LoadBudget.h"
 #include "core/Prefetch.h"
 #include "interface/InstanceSharing.h"
 #include "interface/InterfaceImpl.h"
@@ -20,15 +20,15 @@
 #include "interfacecreation/InterfaceMemberCacheManager.h"
 #include "interfacecreation/ItemTypes.h"
 #include "interfacecreation/MemberInstance.h"
+#include "members/MemberCosts.h"
 
 namespace {
 
-// A copy of the object for a record, or null: without an object, or when
-// the running load has stopped (it has used up what it may copy, or its
-// stream is out of step).
+// A copy of the object for a record, or null without an object. A record
+// made for a load is made whole, its copies included, once it is begun
+// (GetNewInstance).
 MemberInstance* CloneOrNull(MemberInstance* source) {
-  if (source == nullptr || LoadBudget::Stopped()) return nullptr;
-  return source->Clone();
+  return source != nullptr ? source->Clone() : nullptr;
 }
 
 // Owns a record while it is filled: if a copy cannot be made (an allocation
@@ -120,6 +120,22 @@ InterfaceMember* InterfaceImpl::AddNewMember(int itemType) {
   return member.release();
 }
 
+uint64_t InterfaceImpl::RecordCost() {
+  // The record, its two lists of an entry per member and its entries in
+  // the interface's lists and indexes; then each value object it may copy
+  // (what a copy's contents cost, a text's characters or what the load of
+  // a channel's copy makes, is charged as the copy is made).
+  uint64_t cost = sizeof(InstanceInfo) + 192 +
+                  2 * sizeof(void*) * static_cast<uint64_t>(GetMemberCount());
+  for (int memberNr = 0; memberNr < GetMemberCount(); ++memberNr) {
+    const MemberView* view = ViewOf(memberNr);
+    if (view->member != nullptr && view->envType != kEnvShared) {
+      cost += MemberInstanceCost(view->classType);
+    }
+  }
+  return cost;
+}
+
 bool InterfaceImpl::HasInstances() {
   for (int nr = 0; nr < instances_.GetItemCount(); ++nr) {
     if (GetInstanceInfo(nr) != nullptr) return true;
@@ -130,12 +146,13 @@ bool InterfaceImpl::HasInstances() {
 int InterfaceImpl::GetNewInstance(int ownerId, int templateInstanceNr,
                                   int classInstanceNr) {
   if (ownerId != kNoOwner && templateInstanceNr < 0) return -1;
-  // A record made for a load is charged to it: its two lists hold an entry
-  // per member. A load out of budget makes none.
-  const uint64_t recordBytes =
-      sizeof(InstanceInfo) +
-      2 * sizeof(void*) * static_cast<uint64_t>(GetMemberCount());
-  if (!LoadBudget::Charge(recordBytes)) return -1;
+  // A record made for a load is charged to it, whole, before it is made; a
+  // load that has stopped, or cannot afford it, makes none. Once begun it
+  // is made whole, so that what a stopped load leaves saves as data that
+  // loads back as itself.
+  if (ZelLoadState* load = ZelLoadState::Running()) {
+    if (load->Stopped() || !load->Charge(RecordCost())) return -1;
+  }
   RecordUnderConstruction record(this);
   InstanceInfo* info = record.get();
   // Both lists get an entry per member: made once, each in one piece.

@@ -6,11 +6,13 @@
 #include "brindle/EngineInterface.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
+#include "brindle/ZelLoadState.h"
 #include "core/NameField.h"
 #include "interface/MemberChanges.h"
 #include "interfacecreation/IItemChannel.h"
 #include "interfacecreation/InterfaceMember.h"
 #include "interfacecreation/MemberInstance.h"
+#include "members/MemberCosts.h"
 
 namespace {
 
@@ -48,6 +50,10 @@ void InterfaceMember::LoadItemSig(ZelFileLoader* loader,
   loader->ReadTaggedText(StreamTag("IIIN"), name_, kStoredNameSize);
   // A member that already had an internal instance would otherwise lose it.
   delete internalInstance_;
+  // The value object is charged to the load. One that has used up its
+  // allowance still makes it, so that the member saves as one of its class
+  // type; the load's readers stop at their next entry.
+  (void)loader->GetLoadState().Charge(MemberInstanceCost(classType_));
   internalInstance_ = CreateInstanceFromClassType(classType_, group);
   NoteMemberChange();
   if (loader->GetInfoIfTag(StreamTag("IIIS")) && internalInstance_ != nullptr) {

@@ -8,6 +8,7 @@
 #include "brindle/InterfaceRegistry.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
+#include "brindle/ZelLoadState.h"
 #include "core/CombinationDirectory.h"
 #include "core/ExactDelete.h"
 #include "core/Prefetch.h"
@@ -19,9 +20,17 @@
 #include "interfacecreation/IItemValue.h"
 #include "interfacecreation/InstanceInfo.h"
 #include "interfacecreation/InterfaceMember.h"
+#include "interfacecreation/InterfaceMemberCacheManager.h"
 #include "interfacecreation/MemberInstance.h"
 
 namespace {
+
+// What a member made for a load costs once loaded, charged to the load: the
+// member with its cache manager, the heap's bookkeeping and its entries in
+// the interface's lists and member views, rounded up. Its value object is
+// charged as it is made (LoadItemSig).
+constexpr uint64_t kMemberCost =
+    sizeof(InterfaceMember) + sizeof(InterfaceMemberCacheManager) + 128;
 
 InterfaceMember* SignatureEntry(Zel_List* signature, int memberNr) {
   return static_cast<InterfaceMember*>(signature->GetItem(memberNr));
@@ -145,10 +154,12 @@ void InterfaceImpl::LoadInterface(ZelFileLoader* loader,
     globalEngine->errorMessage("Interface name to load new", name_);
   }
 
+  ZelLoadState& load = loader->GetLoadState();
   int count = 0;
   ReadEntryCount(loader, "INIC", &count);
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && !load.Stopped(); ++i) {
     if (loader->GetInfoIfTag(StreamTag("INIT"))) {
+      if (!load.Charge(kMemberCost)) break;
       if (GetMember(i) != nullptr) {
         // Instances, caches and links rely on the member in the slot: the
         // stored one is read into a member of no interface and dropped.
@@ -204,12 +215,14 @@ Zel_List* InterfaceImpl::LoadInterfaceSignature(ZelFileLoader* loader,
                                                 Zel_ChannelGroup* group) {
   SignatureList signature(this);
   if (loader == nullptr) return signature.Release();
+  ZelLoadState& load = loader->GetLoadState();
   int count = 0;
   ReadEntryCount(loader, "INIC", &count);
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && !load.Stopped(); ++i) {
     if (loader->GetInfoIfTag(StreamTag("SKIP"))) {
       signature->SetItem(nullptr, i);
     } else if (loader->GetInfoIfTag(StreamTag("INIT"))) {
+      if (!load.Charge(kMemberCost)) break;
       ExactPtr<InterfaceMember> member = MakeExact<InterfaceMember>();
       signature->SetItem(member.get(), i);
       member.release()->LoadItemSig(loader, group);
@@ -218,7 +231,8 @@ Zel_List* InterfaceImpl::LoadInterfaceSignature(ZelFileLoader* loader,
     } else {
       // Nothing was consumed, so every further slot would meet the same
       // bytes: one report stands for them all.
-      globalEngine->errorMessage("ERROR LOADING SIG");
+      load.ReportDamage(*loader, "a signature entry (SKIP, INIT or INNO)",
+                        "ERROR LOADING SIG");
       break;
     }
   }

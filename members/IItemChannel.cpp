@@ -4,16 +4,16 @@
 #include <climits>
 #include <memory>
 
-#include "core/LoadBudget.h"
-
 #include "brindle/EngineInterface.h"
 #include "brindle/HostChannelTypes.h"
 #include "brindle/PluginManager.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
+#include "brindle/ZelLoadState.h"
 #include "brindle/Zel_Channel.h"
 #include "brindle/Zel_ChannelGroup.h"
 #include "brindle/Zel_SkipMarkerChannel.h"
+#include "members/MemberCosts.h"
 
 void ScrambleChannelData(char* bytes, uint32_t size) {
   if (bytes == nullptr) return;
@@ -26,10 +26,6 @@ void ScrambleChannelData(char* bytes, uint32_t size) {
 
 namespace {
 
-// What a copy costs beyond its channel's bytes, charged to a running load:
-// the member object and a channel object of a type the module cannot size.
-constexpr uint64_t kCopyOverhead = sizeof(IItemChannel) + 512;
-
 constexpr const char* kInUseRetype =
     "Channel member in use: its channel is not replaced while it loads, "
     "saves or is copied";
@@ -39,6 +35,9 @@ constexpr const char* kInUseSave =
     "Channel member in use: channel data saved as skipped";
 constexpr const char* kInUseCopy =
     "Channel member in use: copied without its channel's contents";
+constexpr const char* kNotMade =
+    "Channel member's channel could not be made: its stored channel data is "
+    "lost";
 
 void ReportInUse(const char* text) {
   if (globalEngine != nullptr) globalEngine->errorMessage(text);
@@ -91,6 +90,14 @@ int FindTypeIndex(const GUID& typeGuid) {
   return -1;
 }
 
+// Whether channel data may be stored at the loader's position for a member
+// of type `typeGuid` that has no channel: a "SAPR" block is next, or the
+// engine knows the type, which then made no channel.
+bool DataForNoChannel(const ZelFileLoader& loader, const GUID& typeGuid) {
+  return loader.IsTaggedBlockNext(StreamTag("SAPR"), sizeof(uint32_t)) ||
+         FindTypeIndex(typeGuid) >= 0;
+}
+
 }  // namespace
 
 IItemChannel::IItemChannel(Zel_ChannelGroup* group)
@@ -118,6 +125,10 @@ IItemChannel::~IItemChannel() {
 }
 
 MemberInstance* IItemChannel::Clone() {
+  // A copy made for a load is charged to it: the member with its record,
+  // its channel as it is made, its bytes (what the host's channels keep of
+  // them) and every object the load of its contents makes, as that load
+  // makes it.
   auto copy = std::make_unique<IItemChannel>(channelGroup_);
 
   // The type's list position is looked up once and kept for later clones.
@@ -125,12 +136,10 @@ MemberInstance* IItemChannel::Clone() {
   copy->SetChannelType(channelTypeGuid_, typeIndex_);
   Zel_Channel* target = copy->GetChannel();
   if (target == nullptr || channel_ == nullptr || globalEngine == nullptr) {
-    (void)LoadBudget::Charge(kCopyOverhead);
     return copy.release();
   }
   if (inUse_ > 0) {
     ReportInUse(kInUseCopy);
-    (void)LoadBudget::Charge(kCopyOverhead);
     return copy.release();
   }
   InUse inUse(&inUse_);
@@ -143,16 +152,24 @@ MemberInstance* IItemChannel::Clone() {
     copySaver_->OpenMemory();
     copyUpdateCount_ = updateCount;
     channel_->SaveChannel(*copySaver_);
+    // The kept bytes, in a buffer at most twice their size.
+    (void)ZelLoadState::ChargeRunning(
+        2 * static_cast<uint64_t>(copySaver_->GetBufferSize()));
   }
-  // Loading the copy costs what its bytes hold; a load that cannot afford
-  // it gets the copy without contents.
+  // A load that cannot afford the copy's bytes gets the copy without
+  // contents.
   const int size = copySaver_->GetBufferSize();
-  if (!LoadBudget::Charge(kCopyOverhead + static_cast<uint64_t>(size))) {
+  if (!ZelLoadState::ChargeRunning(static_cast<uint64_t>(size))) {
     return copy.release();
   }
 
+  // The copy is loaded for the running load, or as a load of its own.
   ZelFileLoader loader;
-  loader.SetBuffer(copySaver_->GetBuffer(), size, false);
+  if (const ZelFileLoader* reader = ZelLoadState::RunningReader()) {
+    loader.SetPartBuffer(copySaver_->GetBuffer(), size, *reader);
+  } else {
+    loader.SetBuffer(copySaver_->GetBuffer(), size, false);
+  }
   std::unique_ptr<Zel_ChannelGroup> temporaryGroup;
   Zel_ChannelGroup* group = channelGroup_;
   if (group == nullptr) {
@@ -161,7 +178,7 @@ MemberInstance* IItemChannel::Clone() {
   }
   {
     // A copy cut short is still a copy; the stored values replace it.
-    LoadBudget::Enclosed copyBytes(false);
+    const ZelLoadState::Enclosed copyBytes(&loader.GetLoadState(), false);
     target->LoadChannel(loader, group);
   }
   // The temporary group dies here; the channel must not keep pointing at it.
@@ -181,6 +198,8 @@ void IItemChannel::SaveData(ZelFileSaver* saver) {
 void IItemChannel::LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) {
   MemberInstance::LoadData(loader, group);
   if (loader == nullptr) return;
+  // The channel it makes is charged to the load.
+  const ZelLoadState::Reading reading(loader);
   GUID typeGuid = {};
   // The stored form is 16 raw bytes; a tagged 16-byte block is also taken.
   // Only the tag with a 16-byte block counts as the tagged form, so that a
@@ -199,6 +218,7 @@ void IItemChannel::LoadSignature(ZelFileLoader* loader,
                                  Zel_ChannelGroup* group) {
   MemberInstance::LoadSignature(loader, group);
   if (loader == nullptr) return;
+  const ZelLoadState::Reading reading(loader);
   GUID typeGuid = {};
   if (loader->ReadTaggedGuid(StreamTag("IIIT"), &typeGuid))
     SetChannelType(typeGuid, -1);
@@ -254,13 +274,22 @@ void IItemChannel::SaveChannelData(ZelFileSaver* saver) {
 
 void IItemChannel::LoadChannelData(ZelFileLoader* loader,
                                    Zel_ChannelGroup* group) {
-  if (channel_ == nullptr || loader == nullptr) return;
-  LoadBudget::Scope load(loader);
+  if (loader == nullptr) return;
+  const ZelLoadState::Reading reading(loader);
+  ZelLoadState& load = loader->GetLoadState();
+  if (channel_ == nullptr) {
+    // A member without a channel reads nothing. Data stored for it, which
+    // no channel reads, would leave the stream out of step.
+    if (DataForNoChannel(*loader, channelTypeGuid_)) {
+      load.StopOutOfStep(*loader);
+    }
+    return;
+  }
   const bool inUse = inUse_ > 0;
   if (inUse) ReportInUse(kInUseLoad);
   // A member in use, or a load that stops, only passes over what tells its
   // own length.
-  const bool passOver = inUse || LoadBudget::Stopped();
+  const bool passOver = inUse || load.Stopped();
   if (loader->GetInfoIfTag(StreamTag("SKDA"))) return;
   InUse mark(&inUse_);
   if (loader->GetInfoIfTag(StreamTag("SKIC")) && !passOver &&
@@ -273,7 +302,7 @@ void IItemChannel::LoadChannelData(ZelFileLoader* loader,
     // read whole (or that is not read at all) cannot be passed over, and
     // nothing after it can be read in step.
     if (passOver || !channel_->LoadChannel(*loader, group)) {
-      LoadBudget::StopOutOfStep();
+      load.StopOutOfStep(*loader);
     }
     return;
   }
@@ -297,10 +326,10 @@ void IItemChannel::LoadChannelData(ZelFileLoader* loader,
   {
     UnscrambledBlock unscrambled(bytes, size);
     ZelFileLoader dataLoader;
-    dataLoader.SetBuffer(bytes, static_cast<int>(size), false);
+    dataLoader.SetPartBuffer(bytes, static_cast<int>(size), *loader);
     // What goes wrong inside the block stays inside it: the stream goes on
     // in step after the block.
-    LoadBudget::Enclosed block(true);
+    const ZelLoadState::Enclosed block(&load, true);
     channel_->LoadChannel(dataLoader, group);
   }
   SkipBlock(loader);
@@ -317,6 +346,11 @@ void IItemChannel::SetChannelType(GUID typeGuid, int typeIndex) {
   // The bytes kept for clones were the old channel's; never hand them on.
   copyUpdateCount_ = -1;
   if (globalEngine == nullptr) return;
+  // A channel made for a load is charged to it. One that has used up its
+  // allowance still gets it: a member of a type that makes channels always
+  // has one, so that what a stopped load leaves saves as data that loads
+  // back as itself; the load's readers stop at their next entry.
+  (void)ZelLoadState::ChargeRunning(kHostChannelCost);
   if (typeIndex != -1) {
     ChannelTypeList* types = globalEngine->pluginManager.GetTypeList();
     ChannelTypeRecord* record =
@@ -328,7 +362,14 @@ void IItemChannel::SetChannelType(GUID typeGuid, int typeIndex) {
   if (channel_ == nullptr) {
     channel_ = globalEngine->CreateChannelOfType(typeGuid, 0, 0);
   }
-  if (channel_ != nullptr) channel_->SetChannelGroup(channelGroup_);
+  if (channel_ != nullptr) {
+    channel_->SetChannelGroup(channelGroup_);
+    return;
+  }
+  // A type the engine knows made no channel (it failed, or makes none): a
+  // load loses what it stored for the channel.
+  ZelLoadState* load = ZelLoadState::Running();
+  if (load != nullptr && FindTypeIndex(typeGuid) >= 0) load->NoteLoss(kNotMade);
 }
 
 Zel_Channel* IItemChannel::GetChannel() { return channel_; }

@@ -11,7 +11,6 @@
 #include "brindle/ZelFileSaver.h"
 #include "brindle/Zel_Channel.h"
 #include "brindle/Zel_ChannelGroup.h"
-#include "core/LoadBudget.h"
 #include "core/ModuleServices.h"
 #include "core/StreamLists.h"
 
@@ -102,7 +101,6 @@ MemberInstance* IItemFunction::Clone() {
   copy->SetFunctionGuid(functionGuid_);
   copy->SetPoolName(poolName_);
   copy->SetPublicName(publicName_);
-  (void)LoadBudget::Charge(sizeof(IItemFunction));  // a copy made for a load
   return copy.release();
 }
 

@@ -4,7 +4,6 @@
 
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
-#include "core/LoadBudget.h"
 
 IItemMatrix::IItemMatrix() {
   matrix_.elements[0] = 1.0f;
@@ -18,7 +17,6 @@ IItemMatrix::~IItemMatrix() = default;
 MemberInstance* IItemMatrix::Clone() {
   auto copy = std::make_unique<IItemMatrix>();
   copy->SetMatrix(matrix_);
-  (void)LoadBudget::Charge(sizeof(IItemMatrix));  // a copy made for a load
   return copy.release();
 }
 

@@ -7,13 +7,10 @@
 #include "brindle/HostChannelTypes.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
+#include "brindle/ZelLoadState.h"
 #include "brindle/Zel_TextChannel.h"
-#include "core/LoadBudget.h"
 
 namespace {
-
-// What a text channel object takes, roughly; its type is the host's.
-constexpr size_t kTextChannelBytes = 512;
 
 // A new text channel from the engine, or null. A channel the engine made of
 // another type is not a text channel and is destroyed again.
@@ -46,10 +43,9 @@ MemberInstance* IItemText::Clone() {
   auto copy = std::make_unique<IItemText>();
   const char* text = GetText();
   copy->SetText(text);
-  // A copy made for a load is charged to it: the member, its text channel
-  // (a host object of about kTextChannelBytes) and the text.
-  (void)LoadBudget::Charge(sizeof(IItemText) + kTextChannelBytes +
-                           (text != nullptr ? std::strlen(text) : 0));
+  // A copy made for a load is charged to it with its record; its text, as
+  // it is copied.
+  (void)ZelLoadState::ChargeRunning(text != nullptr ? std::strlen(text) : 0);
   return copy.release();
 }
 
@@ -62,7 +58,10 @@ void IItemText::SaveData(ZelFileSaver* saver) {
 void IItemText::LoadData(ZelFileLoader* loader, Zel_ChannelGroup* group) {
   MemberInstance::LoadData(loader, group);
   if (loader == nullptr || textChannel_ == nullptr) return;
+  // The text keeps the bytes it reads, charged to the load.
+  const uint64_t before = loader->GetBufferPosition();
   textChannel_->LoadChannel(*loader, nullptr);
+  (void)loader->GetLoadState().Charge(loader->GetBufferPosition() - before);
 }
 
 int IItemText::TextCall1() {

@@ -4,7 +4,6 @@
 
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
-#include "core/LoadBudget.h"
 
 IItemValue::IItemValue() : value_(0.0f) {}
 
@@ -13,7 +12,6 @@ IItemValue::~IItemValue() = default;
 MemberInstance* IItemValue::Clone() {
   auto copy = std::make_unique<IItemValue>();
   copy->SetValue(value_);
-  (void)LoadBudget::Charge(sizeof(IItemValue));  // a copy made for a load
   return copy.release();
 }
 

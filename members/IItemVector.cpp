@@ -4,7 +4,6 @@
 
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
-#include "core/LoadBudget.h"
 
 IItemVector::IItemVector() = default;
 
@@ -13,7 +12,6 @@ IItemVector::~IItemVector() = default;
 MemberInstance* IItemVector::Clone() {
   auto copy = std::make_unique<IItemVector>();
   copy->SetVector(vector_);
-  (void)LoadBudget::Charge(sizeof(IItemVector));  // a copy made for a load
   return copy.release();
 }
 

@@ -210,17 +210,9 @@ Bytes MemberCycle(int copies, bool scrambled, const MemberKind& kind,
   return GroupFile(channels);
 }
 
-}  // namespace
-
-Bytes HostileFiles::SharedMemberCycle(int copies, bool scrambled) {
-  return MemberCycle(copies, scrambled, kSharedChannel, false);
-}
-
-Bytes HostileFiles::PerCombinationMemberCycle(int copies, bool scrambled) {
-  return MemberCycle(copies, scrambled, kPerCombinationChannel, true);
-}
-
-Bytes HostileFiles::NestedChannels(int levels, bool scrambled) {
+// InterfaceCreation channels nested `levels` deep, the outermost first, each
+// in a shared channel member of the one around it.
+Bytes NestedChannelChain(int levels, bool scrambled) {
   // Level n (from 1, the outermost) is a channel with one interface whose
   // shared channel member holds level n + 1; the innermost is empty.
   auto level = [](uint32_t n, const Bytes& inner) {
@@ -238,7 +230,7 @@ Bytes HostileFiles::NestedChannels(int levels, bool scrambled) {
       channel =
           level(static_cast<uint32_t>(n), NestedChannelData(channel, true));
     }
-    return GroupFile({channel});
+    return channel;
   }
   // In the plain form a level's data ends with the level inside it, so the
   // levels are written outermost first, each without its inner part.
@@ -248,7 +240,62 @@ Bytes HostileFiles::NestedChannels(int levels, bool scrambled) {
     nested.insert(nested.end(), prefix.begin(), prefix.end());
   }
   nested.insert(nested.end(), channel.begin(), channel.end());
-  return GroupFile({nested});
+  return nested;
+}
+
+// A channel with the least a channel needs (the base data's version) and
+// one combination of the interface, stored as a bare position.
+Bytes SmallChannelWithACombination(const GUID& channel, const GUID& iface) {
+  return StreamBuilder()
+      .Int32("ZCHN", 1)
+      .Int32("ICCC", 1)
+      .Tag("ICI2")
+      .Int32("ICIC", 1)
+      .Tag("ICID")
+      .Block(InterfaceDefBytes(channel, iface))
+      .bytes();
+}
+
+// `first`, the channel that defines interface 0 of channel 0, then
+// `channels` small channels, each with a combination of that interface.
+Bytes CombinationsInSmallChannels(const Bytes& first, int channels) {
+  std::vector<Bytes> all(
+      static_cast<size_t>(channels) + 1,
+      SmallChannelWithACombination(ChannelGuid(0), InterfaceGuid(0)));
+  all.front() = first;
+  return GroupFile(all);
+}
+
+// Interface 0 of channel 0 with one per-combination channel member, whose
+// channel data is `channel`; and interface 1, without members.
+Bytes InterfaceHoldingAChannel(const Bytes& channel, bool scrambled) {
+  const Bytes member = StreamBuilder()
+                           .Raw(ChannelMemberSignature(kPerCombinationChannel))
+                           .Raw(ChannelMemberData())
+                           .bytes();
+  return ChannelStream(ChannelGuid(0),
+                       {InterfaceDefinition(InterfaceGuid(0), {member}),
+                        InterfaceDefinition(InterfaceGuid(1), {})},
+                       {StreamBuilder()
+                            .Tag("INIT")
+                            .Raw(NestedChannelData(channel, scrambled))
+                            .bytes(),
+                        Bytes()},
+                       {});
+}
+
+}  // namespace
+
+Bytes HostileFiles::SharedMemberCycle(int copies, bool scrambled) {
+  return MemberCycle(copies, scrambled, kSharedChannel, false);
+}
+
+Bytes HostileFiles::PerCombinationMemberCycle(int copies, bool scrambled) {
+  return MemberCycle(copies, scrambled, kPerCombinationChannel, true);
+}
+
+Bytes HostileFiles::NestedChannels(int levels, bool scrambled) {
+  return GroupFile({NestedChannelChain(levels, scrambled)});
 }
 
 Bytes HostileFiles::ChannelDataForAMemberInUse(bool scrambled) {
@@ -378,6 +425,57 @@ Bytes HostileFiles::BareInterfaceEntries(int count) {
   b.Int32("ICIC", count);
   for (int i = 0; i < count; ++i) b.Tag("ICIT");
   return GroupFile({b.bytes()});
+}
+
+Bytes HostileFiles::BareCombinationEntries(int count) {
+  StreamBuilder b;
+  b.Raw(ChannelBaseData("InterfaceCreation", 0)).Guid("INID", ChannelGuid(0));
+  b.Int32("ICIC", 0).Int32("ICCC", count);
+  for (int i = 0; i < count; ++i) b.Tag("ICI2");
+  return GroupFile({b.bytes()});
+}
+
+Bytes HostileFiles::CombinationsOfAWideInterface(int channels, int members) {
+  // The least a member entry can hold: its environment and class type.
+  const Bytes member = StreamBuilder()
+                           .Int32("IIET", kPerCombinationFunction.envType)
+                           .Int32("IICT", kPerCombinationFunction.classType)
+                           .bytes();
+  StreamBuilder channelData;
+  for (int i = 0; i < members; ++i) channelData.Tag("INIT");
+  const Bytes first = ChannelStream(
+      ChannelGuid(0),
+      {InterfaceDefinition(
+          InterfaceGuid(0),
+          std::vector<Bytes>(static_cast<size_t>(members), member))},
+      {channelData.bytes()}, {});
+  return CombinationsInSmallChannels(first, channels);
+}
+
+Bytes HostileFiles::CombinationsCopyingAChannel(int channels, int combinations,
+                                                bool scrambled) {
+  // The held channel: combinations of interface 1, as bare positions.
+  Combination bare;
+  bare.definition =
+      StreamBuilder()
+          .Int32("ICIC", 1)
+          .Tag("ICID")
+          .Block(InterfaceDefBytes(ChannelGuid(0), InterfaceGuid(1)))
+          .bytes();
+  bare.channelData = StreamBuilder().Tag("ICNI").bytes();
+  const Bytes held = ChannelStream(
+      ChannelGuid(1), {}, {},
+      std::vector<Combination>(static_cast<size_t>(combinations), bare));
+  return CombinationsInSmallChannels(InterfaceHoldingAChannel(held, scrambled),
+                                     channels);
+}
+
+Bytes HostileFiles::CombinationsCopyingNestedChannels(int channels, int levels,
+                                                      bool scrambled) {
+  return CombinationsInSmallChannels(
+      InterfaceHoldingAChannel(NestedChannelChain(levels, scrambled),
+                               scrambled),
+      channels);
 }
 
 Bytes HostileFiles::UnmatchedCount(int count) {

@@ -48,6 +48,24 @@ class HostileFiles {
   // An interface count followed by that many bare "ICIT" entries: every
   // 4 bytes make an interface.
   static Bytes BareInterfaceEntries(int count);
+  // A combination count followed by that many bare "ICI2" entries: every 4
+  // bytes make a combination.
+  static Bytes BareCombinationEntries(int count);
+
+  // Many small channels, each holding one combination (a bare position) of
+  // an interface that the first channel defines, so that the internal
+  // instance of every combination copies that interface's values:
+  // - an interface of `members` per-combination function members;
+  static Bytes CombinationsOfAWideInterface(int channels, int members);
+  // - an interface whose per-combination channel member holds a channel of
+  //   `combinations` combinations: every copy loads them all again;
+  static Bytes CombinationsCopyingAChannel(int channels, int combinations,
+                                           bool scrambled);
+  // - an interface whose per-combination channel member holds
+  //   InterfaceCreation channels nested `levels` deep.
+  static Bytes CombinationsCopyingNestedChannels(int channels, int levels,
+                                                 bool scrambled);
+
   // An interface count followed by bytes that match no entry: each position
   // reports again.
   static Bytes UnmatchedCount(int count);

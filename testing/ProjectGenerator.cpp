@@ -112,6 +112,7 @@ class Generator {
                            static_cast<InterfaceCreation*>(channel), usable);
       }
     }
+    if (!usable.empty() && c_.OneIn(4)) MakeSmallChannels(usable);
   }
 
  private:
@@ -336,6 +337,23 @@ class Generator {
         held->SetChannelInterfaceType(static_cast<int>(c_.Below(8)));
       }
     }
+  }
+
+  // Many small channels in the last group, each holding one combination of
+  // an interface made before: the saved form of what a hostile file
+  // multiplies (every internal instance copies that interface's values),
+  // which loads whole.
+  void MakeSmallChannels(const std::vector<Interface*>& usable) {
+    Zel_ChannelGroup* group = project_.groups.back();
+    const int channels = 2 + static_cast<int>(c_.Below(30));
+    for (int k = 0; k < channels; ++k) {
+      auto* channel = static_cast<InterfaceCreation*>(
+          globalEngine->CreateChannelOfType(kInterfaceCreationTypeGuid, 0, 0));
+      group->AddChannel(channel);
+      channel->CreateNewInterfaceComb();
+      AddPosition(channel->GetInterfaceComb(0), usable, 0);
+    }
+    Note("small channels combining earlier interfaces");
   }
 
   // Positions filled from the usable interfaces, at the end or further on

@@ -5,7 +5,8 @@
 //
 // What GenerateProject makes, each part at random:
 // - one to three channel groups, each with one or two InterfaceCreation
-//   channels;
+//   channels, and now and then many small channels in the last group, each
+//   holding one combination of an interface of an earlier channel;
 // - interfaces with members of every item type (the six kinds, the three
 //   environments) and now and then of an item type outside the table;
 //   names of every length up to 78 bytes and past it, some renamed over

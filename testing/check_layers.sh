@@ -4,7 +4,7 @@
 #
 #   0  platform and stream   host/include/brindle/: BrindleExport, Platform,
 #                            GuidText, Zel_List, StreamTag, FileSystem,
-#                            ZelFileSaver, ZelFileLoader
+#                            ZelFileSaver, ZelFileLoader, ZelLoadState
 #   1  module contract       include/interfacecreation/: the export macros,
 #                            InterfaceDef, ClassDef, InstanceInfo,
 #                            ClassInstanceInfo, Interface, InterfaceCombination
@@ -34,7 +34,8 @@ layer_of() {
     host/include/brindle/BrindleExport.h | host/include/brindle/Platform.h | \
       host/include/brindle/GuidText.h | host/include/brindle/Zel_List.h | \
       host/include/brindle/StreamTag.h | host/include/brindle/FileSystem.h | \
-      host/include/brindle/ZelFileSaver.h | host/include/brindle/ZelFileLoader.h)
+      host/include/brindle/ZelFileSaver.h | host/include/brindle/ZelFileLoader.h | \
+      host/include/brindle/ZelLoadState.h)
       echo "0 0" ;;
     include/interfacecreation/InterfaceCreationExport.h | \
       include/interfacecreation/InterfaceDef.h | \

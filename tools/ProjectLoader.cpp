@@ -109,6 +109,10 @@ void ProjectLoader::LoadClassInstances(LoadedFile& file,
   // groups given before the file, as the module reads them.
   file.decoded = DecodeDefinitions(bytes, &before);
   file.loaded = true;
+  // The class instances are parts of one load of the file: they share its
+  // allowance and its record of damage.
+  ZelFileLoader whole;
+  whole.SetBuffer(bytes.data(), static_cast<int>(bytes.size()), false);
   for (const StoredClassInstance& stored :
        file.decoded.definitions.classInstances) {
     LoadedClassInstance loaded;
@@ -125,8 +129,8 @@ void ProjectLoader::LoadClassInstances(LoadedFile& file,
         withSignatures = withSignatures || position.hasSignature;
       }
       ZelFileLoader loader;
-      loader.SetBuffer(bytes.data() + stored.offset,
-                       static_cast<int>(stored.end - stored.offset), false);
+      loader.SetPartBuffer(bytes.data() + stored.offset,
+                           static_cast<int>(stored.end - stored.offset), whole);
       loaded.loaded = withSignatures ? combination->LoadInstanceWithSignatures(
                                            &loader, instance.get(), nullptr)
                                      : combination->LoadInstance(

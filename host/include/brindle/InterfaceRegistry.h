@@ -8,7 +8,8 @@
 // It reaches interfaces and combinations only through their virtual
 // operations, so the host library never links against the module. It keeps
 // plain pointers to what is registered: an object must unregister before it
-// is destroyed. Unregistering twice is harmless.
+// is destroyed, while it still answers its GUID. Unregistering twice is
+// harmless.
 //
 // Every operation counts its calls, so that tests can assert that a path
 // makes no registry call.
@@ -125,6 +126,11 @@ class BRINDLE_API InterfaceRegistry final {
   int GetLastFunctionMemberIndex() const { return lastFunctionIndex_; }
   bool GetLastUnregisterFlag() const { return lastUnregisterFlag_; }
 
+  // How often a GUID index was rebuilt from the GUIDs of every registered
+  // object (see GuidIndex), for tests that check a load settles it in
+  // linear time.
+  int GetGuidIndexRebuildCount() const { return guidIndexRebuilds_; }
+
   // Numbers of registered objects.
   int GetRegisteredInterfaceCount() const;
   int GetRegisteredCombinationCount() const;
@@ -138,8 +144,11 @@ class BRINDLE_API InterfaceRegistry final {
   // objects stay "pending" and are searched directly until the next
   // registration, which indexes them under their GUID then. A load usually
   // fills the object registered just before it; when, by the next use of
-  // the index, no pending object has taken a new GUID, an older one may
-  // have, and the index is rebuilt from the current GUIDs.
+  // the index (or by the time a pending object is unregistered), no pending
+  // object has taken a new GUID, an older one may have, and the index is
+  // rebuilt from the current GUIDs. A load's objects settle the watch
+  // without a rebuild, also those a load destroys again (copies), so a load
+  // settles the index in linear total time.
   struct GuidIndex {
     std::unordered_map<GUID, std::vector<int>, GuidHash> byGuid;
     std::vector<int> pending;
@@ -163,6 +172,10 @@ class BRINDLE_API InterfaceRegistry final {
   // Ends a watch: rebuilds the index unless a pending object took the new
   // GUID.
   void SettleWatch(Kind kind);
+  // Ends a watch while a pending object that leaves can still be asked for
+  // its GUID: it is usually the one that took the new GUID, and once it is
+  // gone only a rebuild could tell that no other object did.
+  void SettleBeforeLeaving(Kind kind, int id);
   // The registered interface a def names, without counting a call.
   Interface* Resolve(const InterfaceDef& def);
   // The registered ids whose current GUID is `guid`, indexed ones first,
@@ -195,6 +208,7 @@ class BRINDLE_API InterfaceRegistry final {
   int registeredClassInstances_ = 0;
 
   int callCounts_[kOperationCount] = {};
+  int guidIndexRebuilds_ = 0;
   std::string loadingGroupFileName_;
   GUID loadingGroupGuid_ = {};
   IItemFunction* lastFunction_ = nullptr;

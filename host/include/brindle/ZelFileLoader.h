@@ -2,6 +2,10 @@
 // reads the bytes of a file or of memory given by SetBuffer. Every read is
 // bounded by the bytes that remain: nothing is ever read past the end, and a
 // read that cannot be completed reports failure.
+//
+// Every loader reads for one load (brindle/ZelLoadState.h): the load of its
+// own that LoadFile and SetBuffer start, owned by the loader, or the load of
+// the loader it reads a part for (SetPartBuffer).
 #ifndef BRINDLE_ZELFILELOADER_H_
 #define BRINDLE_ZELFILELOADER_H_
 
@@ -14,6 +18,7 @@
 #include "brindle/BrindleExport.h"
 #include "brindle/Platform.h"
 #include "brindle/StreamTag.h"
+#include "brindle/ZelLoadState.h"
 
 class BRINDLE_API ZelFileLoader {
  public:
@@ -22,13 +27,29 @@ class BRINDLE_API ZelFileLoader {
   ZelFileLoader& operator=(const ZelFileLoader&) = delete;
   ~ZelFileLoader();
 
-  // Reads the whole file into the loader. Answers false when it cannot.
+  // Reads the whole file into the loader, as a load of its own. Answers
+  // false when it cannot.
   bool LoadFile(const char* fileName);
 
-  // Reads `size` bytes of memory at `data`. With takeOwnership the loader
-  // frees the buffer (delete[]) when it is done with it; callers in this
-  // system pass false and keep the buffer alive while the loader reads.
+  // Reads `size` bytes of memory at `data`, as a load of its own. With
+  // takeOwnership the loader frees the buffer (delete[]) when it is done
+  // with it; callers in this system pass false and keep the buffer alive
+  // while the loader reads.
   void SetBuffer(char* data, int size, bool takeOwnership);
+  // Reads `size` bytes of memory at `data` for the load `whole` reads for:
+  // a part of whole's bytes (a channel's block in a group, a "SAPR" block),
+  // or a copy made while whole reads. The bytes stay the caller's; `whole`
+  // and its load outlive this loader's reads. Positions in a part are
+  // positions in the file; every position in a copy stands for the one
+  // where whole read when the copy was made.
+  void SetPartBuffer(char* data, int size, const ZelFileLoader& whole);
+
+  // The load this loader reads for.
+  ZelLoadState& GetLoadState() const { return *load_; }
+  // The read position as an offset in the file of the load.
+  uint64_t GetFileOffset() const {
+    return bytesInFile_ ? fileOffset_ + position_ : fileOffset_;
+  }
 
   // If the next item is the given 4-character tag, consumes it and answers
   // true; otherwise consumes nothing and answers false (also at the end).
@@ -192,6 +213,9 @@ class BRINDLE_API ZelFileLoader {
   // The read position as printable text, for messages only: the offset and
   // the next few bytes, escaped. Valid until the next GetBuffer call.
   char* GetBuffer();
+  // The next few bytes as GetBuffer shows them, in quotes, or "the end of
+  // the data".
+  std::string GetNextBytesText() const;
 
  private:
   static constexpr uint64_t kTagBytes = 4;
@@ -221,6 +245,8 @@ class BRINDLE_API ZelFileLoader {
     return ReadBlock(field, size);
   }
   void Reset();
+  // The next few bytes, escaped, in quotes.
+  std::string QuotedNextBytes() const;
 
   // Every tag test of every loader (GetTagTestCount).
   static uint64_t tagTestCount_;
@@ -228,6 +254,14 @@ class BRINDLE_API ZelFileLoader {
   char* data_ = nullptr;
   uint64_t size_ = 0;
   uint64_t position_ = 0;
+  // The load of its own, and the load it reads for (its own, or another
+  // loader's).
+  ZelLoadState ownLoad_;
+  ZelLoadState* load_ = &ownLoad_;
+  // Where data_ stands in the file of the load; in a copy (bytesInFile_
+  // false) every position stands there.
+  uint64_t fileOffset_ = 0;
+  bool bytesInFile_ = true;
   std::vector<char> fileBytes_;
   char* ownedBuffer_ = nullptr;
   std::string positionText_;
