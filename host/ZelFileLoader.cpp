@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -52,16 +53,18 @@ void ZelFileLoader::Reset() {
 bool ZelFileLoader::LoadFile(const char* fileName) {
   Reset();
   if (fileName == nullptr) return false;
-  std::FILE* file = std::fopen(fileName, "rb");
+  // Closed on every way out, also when growing the bytes throws.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+      std::fopen(fileName, "rb"), &std::fclose);
   if (file == nullptr) return false;
   std::vector<char> bytes;
   char chunk[1 << 16];
   size_t read = 0;
-  while ((read = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
+  while ((read = std::fread(chunk, 1, sizeof(chunk), file.get())) > 0) {
     bytes.insert(bytes.end(), chunk, chunk + read);
   }
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
+  const bool failed = std::ferror(file.get()) != 0;
+  file.reset();
   if (failed) return false;
   fileBytes_.swap(bytes);
   data_ = fileBytes_.empty() ? nullptr : fileBytes_.data();

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "testing/AllocationCounter.h"
+#include "testing/HostTest.h"
 #include "testing/StreamBuilder.h"
 
 namespace {
@@ -435,6 +438,46 @@ TEST(ZelFileLoader, OwnedBuffersAreFreedAndBadBuffersReadAsEmpty) {
   EXPECT_EQ(loader.GetBufferLength(), 0u);
   EXPECT_FALSE(loader.LoadFile("/no/such/folder/group.bin"));
   EXPECT_EQ(loader.GetBufferLength(), 0u);
+}
+
+// A file read in several chunks: whichever allocation fails, the loader
+// answers by throwing, closes the file and keeps nothing of it.
+TEST(ZelFileLoader, AFailedAllocationWhileReadingAFileClosesIt) {
+  TempFile file;
+  const std::vector<char> bytes(300 * 1024, 'x');
+  {
+    std::FILE* out = std::fopen(file.path(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+    ASSERT_EQ(std::fclose(out), 0);
+  }
+  size_t failures = 0;
+  for (size_t n = 1;; ++n) {
+    const int descriptors = OpenDescriptorCount();
+    bool loaded = false;
+    bool failed = false;
+    {
+      ZelFileLoader loader;
+      const size_t liveBefore = AllocationCounter::Now().liveBytes;
+      AllocationCounter::FailAllocation(n);
+      try {
+        loaded = loader.LoadFile(file.path());
+      } catch (const std::bad_alloc&) {
+      }
+      failed = AllocationCounter::FailureHappened();
+      AllocationCounter::FailAllocation(0);
+      if (failed) {
+        EXPECT_EQ(AllocationCounter::Now().liveBytes, liveBefore) << n;
+      } else {
+        EXPECT_TRUE(loaded);
+        EXPECT_EQ(loader.GetBufferLength(), bytes.size());
+      }
+    }
+    EXPECT_EQ(OpenDescriptorCount(), descriptors) << n;
+    if (!failed) break;
+    ++failures;
+  }
+  EXPECT_GT(failures, 1u);
 }
 
 }  // namespace
