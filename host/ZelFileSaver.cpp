@@ -255,6 +255,22 @@ int ZelFileSaver::Write(const void* data, uint64_t size) {
   return static_cast<int>(size);
 }
 
+int64_t ZelFileSaver::BeginTaggedBlock(StreamTag tag) {
+  if (!memoryMode_ || error_) return -1;
+  if (SaveTag(tag) < 0 || SaveBlockSize(0) < 0) return -1;
+  return static_cast<int64_t>(memory_.Size() - 8);
+}
+
+void ZelFileSaver::EndTaggedBlock(int64_t sizeAt) {
+  if (sizeAt < 0 || !memoryMode_ || error_) return;
+  const uint64_t at = static_cast<uint64_t>(sizeAt);
+  // A stream started again since holds no such block.
+  if (memory_.Size() < at + 8) return;
+  char size[8];
+  StoreLittleEndian64(size, memory_.Size() - at - 8);
+  memory_.Patch(at, size, sizeof(size));
+}
+
 int ZelFileSaver::SaveTag(const char* tag) {
   if (tag == nullptr) return Write(nullptr, 4);
   char bytes[4] = {0, 0, 0, 0};

@@ -171,6 +171,14 @@ class BRINDLE_API ZelFileSaver final {
     return SaveBytes(data, size);
   }
 
+  // A tagged block whose size is known only once its bytes are written, in
+  // memory mode: writes the tag and a size, and answers where that size
+  // stands for EndTaggedBlock, which sets it to the bytes written since.
+  // Outside memory mode or after a failed write it writes nothing and
+  // answers -1: the block is then written whole with SaveTaggedBlock.
+  int64_t BeginTaggedBlock(StreamTag tag);
+  void EndTaggedBlock(int64_t sizeAt);
+
   // True once a write has failed.
   bool HasError() const { return error_; }
 
