@@ -14,15 +14,7 @@ namespace {
 
 // Room reserved for a memory stream that may grow large, so that it does
 // not reallocate over and over while small items are appended.
-constexpr size_t kLargeStreamReserve = 1u << 20;
-// A memory stream's buffer. Its allocation doubles while small and grows
-// eightfold from kLargeAllocation on (the bytes copied while a large stream
-// grows stay a seventh of it); the part of it in use, written to zeros when
-// it is taken, doubles from kLeastRoom but runs at most kRoomStep ahead of
-// the writes, so that memory a stream never fills is never touched.
-constexpr uint64_t kLeastRoom = 256;
-constexpr uint64_t kRoomStep = 512u << 10;
-constexpr uint64_t kLargeAllocation = 4u << 20;
+constexpr uint64_t kLargeStreamReserve = 1u << 20;
 
 constexpr uint64_t kMaxWrite = static_cast<uint64_t>(INT_MAX);
 
@@ -65,48 +57,26 @@ void ZelFileSaver::SetSaveingFileName(const char* fileName) {
 void ZelFileSaver::OpenMemory() {
   memoryMode_ = true;
   // The room of an earlier stream is kept for this one.
-  memoryUsed_ = 0;
-  if (mightBeLarge_ && memory_.size() < kLargeStreamReserve) {
-    GrowMemory(kLargeStreamReserve);
-  }
+  memory_.Clear();
+  if (mightBeLarge_) memory_.Reserve(kLargeStreamReserve);
 }
 
 void ZelFileSaver::CloseMemory() {
   memoryMode_ = false;
-  memoryUsed_ = 0;
-  std::vector<char>().swap(memory_);
+  memory_.Free();
 }
 
 char* ZelFileSaver::GetBuffer() {
-  return (memoryMode_ && memoryUsed_ > 0) ? memory_.data() : nullptr;
+  return (memoryMode_ && memory_.Size() > 0) ? memory_.Data() : nullptr;
 }
 
 int ZelFileSaver::GetBufferSize() {
-  return memoryMode_ ? static_cast<int>(memoryUsed_) : 0;
+  return memoryMode_ ? static_cast<int>(memory_.Size()) : 0;
 }
 
 void ZelFileSaver::SetifMightBeLargeFile(bool mightBeLarge) {
   mightBeLarge_ = mightBeLarge;
-  if (mightBeLarge_ && memoryMode_ && memory_.size() < kLargeStreamReserve) {
-    GrowMemory(kLargeStreamReserve);
-  }
-}
-
-void ZelFileSaver::GrowMemory(uint64_t needed) {
-  // The buffer never outgrows what one stream may hold (needed never does).
-  uint64_t room = 2 * memory_.size();
-  if (room > needed + kRoomStep) room = needed + kRoomStep;
-  if (room < needed) room = needed;
-  if (room < kLeastRoom) room = kLeastRoom;
-  if (room > kMaxWrite) room = kMaxWrite;
-  if (room > memory_.capacity()) {
-    const uint64_t capacity = memory_.capacity();
-    uint64_t allocation = (capacity < kLargeAllocation ? 2 : 8) * capacity;
-    if (allocation < room) allocation = room;
-    if (allocation > kMaxWrite) allocation = kMaxWrite;
-    memory_.reserve(static_cast<size_t>(allocation));
-  }
-  memory_.resize(static_cast<size_t>(room));
+  if (mightBeLarge_ && memoryMode_) memory_.Reserve(kLargeStreamReserve);
 }
 
 bool ZelFileSaver::Fail(FileFailure failure, int errorNumber) {
@@ -268,13 +238,10 @@ int ZelFileSaver::Write(const void* data, uint64_t size) {
     return -1;
   }
   if (memoryMode_) {
-    if (size > kMaxWrite - memoryUsed_) {
+    if (!memory_.Append(data, size)) {
       error_ = true;
       return -1;
     }
-    if (size > memory_.size() - memoryUsed_) GrowMemory(memoryUsed_ + size);
-    std::memcpy(memory_.data() + memoryUsed_, data, static_cast<size_t>(size));
-    memoryUsed_ += static_cast<uint32_t>(size);
     return static_cast<int>(size);
   }
   if (file_ == nullptr) {
@@ -286,6 +253,22 @@ int ZelFileSaver::Write(const void* data, uint64_t size) {
     return -1;
   }
   return static_cast<int>(size);
+}
+
+int64_t ZelFileSaver::BeginTaggedBlock(StreamTag tag) {
+  if (!memoryMode_ || error_) return -1;
+  if (SaveTag(tag) < 0 || SaveBlockSize(0) < 0) return -1;
+  return static_cast<int64_t>(memory_.Size() - 8);
+}
+
+void ZelFileSaver::EndTaggedBlock(int64_t sizeAt) {
+  if (sizeAt < 0 || !memoryMode_ || error_) return;
+  const uint64_t at = static_cast<uint64_t>(sizeAt);
+  // A stream started again since holds no such block.
+  if (memory_.Size() < at + 8) return;
+  char size[8];
+  StoreLittleEndian64(size, memory_.Size() - at - 8);
+  memory_.Patch(at, size, sizeof(size));
 }
 
 int ZelFileSaver::SaveTag(const char* tag) {

@@ -158,6 +158,45 @@ TEST(ZelFileSaver, RefusesAWriteBeyondTheMemoryLimit) {
   EXPECT_EQ(saver.GetBufferSize(), 0);
 }
 
+// A block whose size is set after its bytes reads as if it had been written
+// whole, nested blocks too; where it cannot be set (a file, a saver that
+// failed) nothing is written for it.
+TEST(ZelFileSaver, ABlockSizedAfterItsBytesReadsAsAWholeBlock) {
+  ZelFileSaver saver;
+  saver.OpenMemory();
+  saver.SaveTag("HEAD");
+  const int64_t outer = saver.BeginTaggedBlock(StreamTag("OUTR"));
+  ASSERT_GE(outer, 0);
+  saver.SaveTaggedInt32("IINR", 5);
+  const int64_t inner = saver.BeginTaggedBlock(StreamTag("INNR"));
+  saver.EndTaggedBlock(inner);
+  const std::string large(3u << 20, 'x');
+  saver.SaveDataToFile(large.data(), large.size());
+  saver.EndTaggedBlock(outer);
+  saver.SaveTag("TAIL");
+  const Bytes content = StreamBuilder()
+                            .Int32("IINR", 5)
+                            .Tag("INNR")
+                            .Block(nullptr, 0)
+                            .Raw(large.data(), large.size())
+                            .bytes();
+  EXPECT_EQ(BufferOf(saver), StreamBuilder()
+                                 .Tag("HEAD")
+                                 .Tag("OUTR")
+                                 .Block(content)
+                                 .Tag("TAIL")
+                                 .bytes());
+
+  ZelFileSaver inFile;
+  EXPECT_EQ(inFile.BeginTaggedBlock(StreamTag("OUTR")), -1);
+  ZelFileSaver failed;
+  failed.OpenMemory();
+  failed.SaveDataToFile(nullptr, 1);
+  EXPECT_EQ(failed.BeginTaggedBlock(StreamTag("OUTR")), -1);
+  failed.EndTaggedBlock(-1);
+  EXPECT_EQ(failed.GetBufferSize(), 0);
+}
+
 TEST(ZelFileSaver, FileRoundTripsThroughTheLoader) {
   TempFile file;
   {

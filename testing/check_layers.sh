@@ -35,7 +35,7 @@ layer_of() {
       host/include/brindle/GuidText.h | host/include/brindle/Zel_List.h | \
       host/include/brindle/StreamTag.h | host/include/brindle/FileSystem.h | \
       host/include/brindle/ZelFileSaver.h | host/include/brindle/ZelFileLoader.h | \
-      host/include/brindle/ZelLoadState.h)
+      host/include/brindle/ZelLoadState.h | host/include/brindle/ZelOutputBuffer.h)
       echo "0 0" ;;
     include/interfacecreation/InterfaceCreationExport.h | \
       include/interfacecreation/InterfaceDef.h | \
