@@ -13,6 +13,7 @@
 #include "testing/AllocationCounter.h"
 #include "testing/HostTest.h"
 #include "testing/StreamBuilder.h"
+#include "testing/TagSpellings.h"
 
 namespace {
 
@@ -35,23 +36,9 @@ Bytes ClaimedBlock(uint64_t size, size_t present) {
       .bytes();
 }
 
-// Every read that takes a tag has two spellings: the tag as text, and as a
-// StreamTag, the 4-byte word form read inline. The tests of tags run
-// through both.
-struct TextTags {
-  static const char* Of(const char* tag) { return tag; }
-};
-struct WordTags {
-  static StreamTag Of(const char* tag) {
-    StreamTag word("");
-    for (int i = 0; i < 4 && tag[i] != '\0'; ++i) word.bytes[i] = tag[i];
-    return word;
-  }
-};
-
+// The tests of reads that take a tag run through both its spellings.
 template <typename Tags>
 class ZelFileLoaderTags : public ::testing::Test {};
-using TagSpellings = ::testing::Types<TextTags, WordTags>;
 TYPED_TEST_SUITE(ZelFileLoaderTags, TagSpellings);
 
 TYPED_TEST(ZelFileLoaderTags, FailedTagTestLeavesThePosition) {
@@ -389,23 +376,32 @@ TYPED_TEST(ZelFileLoaderTags, ListCountsAreBoundedByTheRemainingBytes) {
   EXPECT_EQ(absent->GetBufferPosition(), 0u);
 }
 
+// Raw bytes are read by ReadRawData and by its inline form, ReadRawBytes.
 TEST(ZelFileLoader, RawReadsAndMovesStayInsideTheData) {
-  BytesLoader loader(StreamBuilder().Raw("0123456789", 10).bytes());
-  char bytes[4] = {};
-  EXPECT_TRUE(loader->ReadRawData(bytes, 4));
-  EXPECT_EQ(std::string(bytes, 4), "0123");
-  EXPECT_EQ(*loader->GetTagData(), '4');
-  EXPECT_FALSE(loader->AddBufferPos(-1));
-  EXPECT_FALSE(loader->AddBufferPos(7));
-  EXPECT_EQ(loader->GetBufferPosition(), 4u);
-  EXPECT_TRUE(loader->AddBufferPos(2));
-  EXPECT_FALSE(loader->ReadRawData(bytes, 5));
-  EXPECT_EQ(loader->GetBufferPosition(), 6u);
-  EXPECT_TRUE(loader->ReadRawData(bytes, 4));
-  EXPECT_EQ(std::string(bytes, 4), "6789");
-  EXPECT_TRUE(loader->AddBufferPos(0));
-  EXPECT_FALSE(loader->AddBufferPos(1));
-  EXPECT_NE(loader->GetTagData(), nullptr);
+  using RawRead = bool (ZelFileLoader::*)(void*, uint64_t);
+  for (RawRead read :
+       {&ZelFileLoader::ReadRawData, &ZelFileLoader::ReadRawBytes}) {
+    SCOPED_TRACE(read == &ZelFileLoader::ReadRawData ? "ReadRawData"
+                                                     : "ReadRawBytes");
+    BytesLoader loader(StreamBuilder().Raw("0123456789", 10).bytes());
+    char bytes[4] = {};
+    EXPECT_TRUE((loader.get()->*read)(bytes, 4));
+    EXPECT_EQ(std::string(bytes, 4), "0123");
+    EXPECT_EQ(*loader->GetTagData(), '4');
+    EXPECT_FALSE(loader->AddBufferPos(-1));
+    EXPECT_FALSE(loader->AddBufferPos(7));
+    EXPECT_EQ(loader->GetBufferPosition(), 4u);
+    EXPECT_TRUE(loader->AddBufferPos(2));
+    EXPECT_FALSE((loader.get()->*read)(bytes, 5));
+    EXPECT_EQ(loader->GetBufferPosition(), 6u);
+    EXPECT_FALSE((loader.get()->*read)(nullptr, 1));
+    EXPECT_TRUE((loader.get()->*read)(nullptr, 0));
+    EXPECT_TRUE((loader.get()->*read)(bytes, 4));
+    EXPECT_EQ(std::string(bytes, 4), "6789");
+    EXPECT_TRUE(loader->AddBufferPos(0));
+    EXPECT_FALSE(loader->AddBufferPos(1));
+    EXPECT_NE(loader->GetTagData(), nullptr);
+  }
 }
 
 TEST(ZelFileLoader, DescribesThePositionWithEscapedBytes) {
