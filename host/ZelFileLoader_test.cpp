@@ -54,6 +54,20 @@ TYPED_TEST(ZelFileLoaderTags, FailedTagTestLeavesThePosition) {
   EXPECT_FALSE(loader->GetInfoIfTag(TypeParam::Of("IIEM")));
 }
 
+// A tag matches only when all four of its bytes do.
+TYPED_TEST(ZelFileLoaderTags, ATagDifferingInAnyByteDoesNotMatch) {
+  const char* const others[] = {"XIEM", "IXEM", "IIXM", "IIEX", "IIE"};
+  for (const char* other : others) {
+    BytesLoader loader(StreamBuilder().Tag("IIEM").Int32Block(1).bytes());
+    EXPECT_FALSE(loader->GetInfoIfTag(TypeParam::Of(other))) << other;
+    int32_t value = 0;
+    EXPECT_FALSE(loader->ReadTaggedInt32(TypeParam::Of(other), &value))
+        << other;
+    EXPECT_FALSE(loader->IsTaggedBlockNext(TypeParam::Of(other), 4)) << other;
+    EXPECT_EQ(loader->GetBufferPosition(), 0u) << other;
+  }
+}
+
 TYPED_TEST(ZelFileLoaderTags, ShortTagMatchesItsZeroPaddedForm) {
   BytesLoader loader(StreamBuilder().Raw("AB\0\0", 4).bytes());
   EXPECT_FALSE(loader->GetInfoIfTag(TypeParam::Of("ABCD")));
@@ -256,12 +270,17 @@ TYPED_TEST(ZelFileLoaderTags, BoolsAndTextsAreReadAsFarAsTheBlockGoes) {
   }
 }
 
-TEST(ZelFileLoader, ABoolIsAnyNonzeroByte) {
+TYPED_TEST(ZelFileLoaderTags, ABoolIsAnyNonzeroByte) {
   for (unsigned char byte : {0x00, 0x01, 0x02, 0x80, 0xFF}) {
-    BytesLoader loader(StreamBuilder().Block(&byte, 1).bytes());
+    BytesLoader loader(
+        StreamBuilder().Block(&byte, 1).Tag("IIFL").Block(&byte, 1).bytes());
     bool flag = byte == 0;
     EXPECT_TRUE(loader->ReadBool(&flag)) << int{byte};
     EXPECT_EQ(flag, byte != 0) << int{byte};
+    bool tagged = byte == 0;
+    EXPECT_TRUE(loader->ReadTaggedBool(TypeParam::Of("IIFL"), &tagged))
+        << int{byte};
+    EXPECT_EQ(tagged, byte != 0) << int{byte};
   }
 }
 
@@ -327,8 +346,10 @@ TYPED_TEST(ZelFileLoaderTags, TellsATaggedBlockOfOneSizeWithoutConsuming) {
   const Case cases[] = {
       {"tag and 12-byte block",
        StreamBuilder().Tag("IIVE").Block(twelve, 12).bytes(), true},
-      {"another size", StreamBuilder().Tag("IIVE").Block(twelve, 11).bytes(),
+      {"a shorter block", StreamBuilder().Tag("IIVE").Block(twelve, 11).bytes(),
        false},
+      {"a longer block",
+       StreamBuilder().Tag("IIVE").Block(Bytes(13, 'b')).bytes(), false},
       {"block cut short",
        CutBytes(StreamBuilder().Tag("IIVE").Block(twelve, 12).bytes(), 1),
        false},
