@@ -60,7 +60,7 @@ void SaveSample(ZelFileSaver* saver) {
   saver->SaveTaggedBool(Tags::Of("IIOM"), true);
   saver->SaveTaggedGuid(Tags::Of("IIGU"), kGuid);
   saver->SaveTaggedBlock(Tags::Of("IIEM"), nullptr, 0);
-  saver->SaveBytes("raw", 3);
+  saver->SaveDataToFile("raw", 3);
 }
 
 Bytes SampleBytes() {
