@@ -123,7 +123,8 @@ class BRINDLE_API ZelFileSaver final {
 
   // The same writes with the tag as a StreamTag, and raw bytes. In memory
   // mode, a write that fits in the room the buffer already has is made
-  // right here; any other goes through Write, which grows the buffer.
+  // right here; any other goes through Write, which grows the buffer. The
+  // forms above convert a text tag (StreamTag::FromText) and call these.
   int SaveTag(StreamTag tag) {
     if (char* at = Room(kTagBytes, 0)) {
       std::memcpy(at, tag.bytes, kTagBytes);
@@ -184,7 +185,8 @@ class BRINDLE_API ZelFileSaver final {
 
  private:
   static constexpr uint64_t kTagBytes = 4;
-  static constexpr uint64_t kTagAndSizeBytes = 12;
+  static constexpr uint64_t kBlockSizeBytes = 8;
+  static constexpr uint64_t kTagAndSizeBytes = kTagBytes + kBlockSizeBytes;
 
   static void StoreLittleEndian64(char* at, uint64_t value) {
     for (int i = 0; i < 8; ++i) at[i] = static_cast<char>(value >> (8 * i));
