@@ -8,6 +8,7 @@
 #include "core/CombinationDirectory.h"
 #include "core/InterfaceIdChanges.h"
 #include "core/ModuleServices.h"
+#include "interfacecreation/InstanceInfo.h"
 #include "interfacecreation/Interface.h"
 
 namespace {
@@ -31,7 +32,7 @@ InterfaceCombinationImpl::InterfaceCombinationImpl()
       interfaceCreationGuid_{},
       isPrivate_(false) {
   std::strcpy(name_, "No Name");
-  internalInstance_.index_ = -2;
+  internalInstance_.index_ = kInternalInstanceIndex;
   CoCreateGuid(&guid_);
 }
 
@@ -122,7 +123,7 @@ bool InterfaceCombinationImpl::AddInterface(InterfaceDef* def, int position) {
     throw;
   }
   internalInstance_.SetInterfaceInstance(position,
-                                         iface->GetNewInstance(-2, -1, -1));
+                                         iface->GetNewInstance(kNoOwner, -1, -1));
   for (int index = 0; index < instances_.GetItemCount(); ++index) {
     ClassInstanceInfo* record = GetRecord(index);
     if (record != nullptr) {

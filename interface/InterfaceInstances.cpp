@@ -294,7 +294,7 @@ void InterfaceImpl::UpdateInstances(int memberNr, int ownerId) {
   if (memberNr < 0 || memberNr >= GetMemberCount()) return;
   for (int nr = 0; nr < instances_.GetItemCount(); ++nr) {
     InstanceInfo* info = GetInstanceInfo(nr);
-    if (info != nullptr && (ownerId == kNoOwner || info->ownerId == ownerId)) {
+    if (info != nullptr && (ownerId == kEveryOwner || info->ownerId == ownerId)) {
       UpdateInstance(nr, memberNr);
     }
   }
