@@ -122,8 +122,8 @@ bool InterfaceCombinationImpl::AddInterface(InterfaceDef* def, int position) {
     interfaces_.SetItem(nullptr, position);
     throw;
   }
-  internalInstance_.SetInterfaceInstance(position,
-                                         iface->GetNewInstance(kNoOwner, -1, -1));
+  internalInstance_.SetInterfaceInstance(
+      position, iface->GetNewInstance(kNoOwner, -1, -1));
   for (int index = 0; index < instances_.GetItemCount(); ++index) {
     ClassInstanceInfo* record = GetRecord(index);
     if (record != nullptr) {
