@@ -1,13 +1,13 @@
 #include "combination/InterfaceCombinationImpl.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "brindle/EngineInterface.h"
 #include "brindle/InterfaceRegistry.h"
 #include "core/CombinationDirectory.h"
 #include "core/InterfaceIdChanges.h"
 #include "core/ModuleServices.h"
+#include "core/NameField.h"
 #include "interfacecreation/InstanceInfo.h"
 #include "interfacecreation/Interface.h"
 
@@ -31,7 +31,7 @@ InterfaceCombinationImpl::InterfaceCombinationImpl()
       guid_{},
       interfaceCreationGuid_{},
       isPrivate_(false) {
-  std::strcpy(name_, "No Name");
+  CopyNameField(name_, "No Name");
   internalInstance_.index_ = kInternalInstanceIndex;
   CoCreateGuid(&guid_);
 }
@@ -73,9 +73,8 @@ int InterfaceCombinationImpl::GetUniqueId() { return uniqueId_; }
 char* InterfaceCombinationImpl::GetName() { return name_; }
 
 void InterfaceCombinationImpl::SetName(const char* name) {
-  if (name == nullptr) return;
-  std::memset(name_, 0, sizeof(name_));
-  std::strncpy(name_, name, sizeof(name_) - 1);
+  // The whole field is saved: it is written whole.
+  if (name != nullptr) CopyNameField(name_, name);
 }
 
 bool InterfaceCombinationImpl::AddInterface(InterfaceDef* def, int position) {
