@@ -4,6 +4,7 @@
 
 #include "brindle/EngineInterface.h"
 #include "brindle/InterfaceRegistry.h"
+#include "brindle/Invariant.h"
 #include "core/CombinationDirectory.h"
 #include "core/InterfaceIdChanges.h"
 #include "core/ModuleServices.h"
@@ -34,6 +35,9 @@ InterfaceCombinationImpl::InterfaceCombinationImpl()
   CopyNameField(name_, "No Name");
   internalInstance_.index_ = kInternalInstanceIndex;
   CoCreateGuid(&guid_);
+#ifndef NDEBUG
+  memoEmptiedAt_ = interfaceIdChangeCount;
+#endif
 }
 
 InterfaceCombinationImpl::~InterfaceCombinationImpl() { Release(); }
@@ -191,8 +195,14 @@ bool InterfaceCombinationImpl::HasInterface(int interfaceUniqueId) {
   if (interfaceUniqueId < 0) return false;
   intptr_t known =
       reinterpret_cast<intptr_t>(hasInterfaceMemo_.GetItem(interfaceUniqueId));
-  if ((known & kMemoCodeBits) == kMemoHeld) return true;
-  if (known == kMemoNotHeld) return false;
+  if ((known & kMemoCodeBits) == kMemoHeld) {
+    BRINDLE_INDEX_CHECK(MemoMatchesPositions(interfaceUniqueId, true));
+    return true;
+  }
+  if (known == kMemoNotHeld) {
+    BRINDLE_INDEX_CHECK(MemoMatchesPositions(interfaceUniqueId, false));
+    return false;
+  }
   const int position = FindPosition(interfaceUniqueId);
   memoIds_.push_back(interfaceUniqueId);
   hasInterfaceMemo_.SetItem(
@@ -204,6 +214,30 @@ bool InterfaceCombinationImpl::HasInterface(int interfaceUniqueId) {
 }
 
 int InterfaceCombinationImpl::FindPosition(int interfaceUniqueId) {
+  const int position = LookUpPosition(interfaceUniqueId);
+  BRINDLE_INDEX_CHECK(position == WalkToPosition(interfaceUniqueId));
+  return position;
+}
+
+int InterfaceCombinationImpl::WalkToPosition(int interfaceUniqueId) {
+  for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
+    Interface* iface = GetInterface(position);
+    if (iface != nullptr && iface->GetUniqueId() == interfaceUniqueId) {
+      return position;
+    }
+  }
+  return -1;
+}
+
+bool InterfaceCombinationImpl::MemoMatchesPositions(int interfaceUniqueId,
+                                                    bool held) {
+#ifndef NDEBUG
+  if (memoEmptiedAt_ != interfaceIdChangeCount) return true;
+#endif
+  return (WalkToPosition(interfaceUniqueId) >= 0) == held;
+}
+
+int InterfaceCombinationImpl::LookUpPosition(int interfaceUniqueId) {
   // The memo's position, while that position still holds the interface.
   const intptr_t known =
       reinterpret_cast<intptr_t>(hasInterfaceMemo_.GetItem(interfaceUniqueId));
@@ -241,6 +275,9 @@ int InterfaceCombinationImpl::FindPosition(int interfaceUniqueId) {
 void InterfaceCombinationImpl::EmptyMemo() {
   for (int id : memoIds_) hasInterfaceMemo_.SetItem(nullptr, id);
   memoIds_.clear();
+#ifndef NDEBUG
+  memoEmptiedAt_ = interfaceIdChangeCount;
+#endif
 }
 
 ClassDef InterfaceCombinationImpl::GetClassDef() {
