@@ -267,6 +267,8 @@ int InterfaceCombinationImpl::LookUpPosition(int interfaceUniqueId) {
     if (iface != nullptr && iface->GetUniqueId() == interfaceUniqueId) {
       return found->second;
     }
+    // An index just made from the positions answers as they stand.
+    if (BRINDLE_NEVER(attempt == 1)) break;
     positionByIdAt_ = ~interfaceIdChangeCount;
   }
   return -1;

@@ -357,7 +357,11 @@ void InterfaceRegistry::SettleWatch(Kind kind) {
   if (!index.watching) {
     return;
   }
-  for (size_t i = 0; i < index.pending.size(); ++i) {
+  // The pending list stands still while a watch lasts; should it not have,
+  // the index is rebuilt.
+  const bool pendingMoved = BRINDLE_NEVER(
+      index.pendingGuidsWhenWatched.size() != index.pending.size());
+  for (size_t i = 0; !pendingMoved && i < index.pending.size(); ++i) {
     const int id = index.pending[i];
     if (IsRegistered(kind, id) &&
         CurrentGuid(kind, id) != index.pendingGuidsWhenWatched[i]) {
@@ -387,6 +391,11 @@ void InterfaceRegistry::SettleBeforeLeaving(Kind kind, int id) {
   // Called as an object is destroyed: nothing here may allocate.
   GuidIndex& index = IndexOf(kind);
   if (!index.watching) return;
+  // The next use rebuilds the index should the pending list have moved.
+  if (BRINDLE_NEVER(index.pendingGuidsWhenWatched.size() !=
+                    index.pending.size())) {
+    return;
+  }
   for (size_t i = 0; i < index.pending.size(); ++i) {
     if (index.pending[i] == id &&
         CurrentGuid(kind, id) != index.pendingGuidsWhenWatched[i]) {
