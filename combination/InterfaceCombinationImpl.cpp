@@ -86,7 +86,9 @@ bool InterfaceCombinationImpl::AddInterface(InterfaceDef* def, int position) {
   if (def == nullptr) return false;
   // An interface a combination holds keeps its GUID (Interface::
   // LoadInterface), so the index by GUID answers for every position.
-  if (positionByGuid_.count(def->interfaceGuid) != 0) return true;
+  const bool held = positionByGuid_.count(def->interfaceGuid) != 0;
+  BRINDLE_INDEX_CHECK(held == (WalkToGuid(def->interfaceGuid) >= 0));
+  if (held) return true;
 
   Interface* iface =
       registry_ != nullptr ? registry_->ResolveInterface(def) : nullptr;
@@ -140,6 +142,8 @@ void InterfaceCombinationImpl::RemoveInterface(InterfaceDef* def) {
   EmptyMemo();
   if (def == nullptr) return;
   auto held = positionByGuid_.find(def->interfaceGuid);
+  BRINDLE_INDEX_CHECK((held != positionByGuid_.end() ? held->second : -1) ==
+                      WalkToGuid(def->interfaceGuid));
   if (held != positionByGuid_.end()) ClearPosition(held->second);
 }
 
@@ -223,6 +227,17 @@ int InterfaceCombinationImpl::WalkToPosition(int interfaceUniqueId) {
   for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
     Interface* iface = GetInterface(position);
     if (iface != nullptr && iface->GetUniqueId() == interfaceUniqueId) {
+      return position;
+    }
+  }
+  return -1;
+}
+
+int InterfaceCombinationImpl::WalkToGuid(const GUID& interfaceGuid) {
+  for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
+    Interface* iface = GetInterface(position);
+    if (iface != nullptr &&
+        iface->GetInterfaceDef().interfaceGuid == interfaceGuid) {
       return position;
     }
   }

@@ -84,6 +84,9 @@ class INTERFACECREATION_API InterfaceCombinationImpl final
   // The same answer from a pass over the positions, for the debug builds'
   // check of the memo and the index by id.
   int WalkToPosition(int interfaceUniqueId);
+  // The position holding the interface with the GUID, found the same way,
+  // for the check of the index by GUID.
+  int WalkToGuid(const GUID& interfaceGuid);
   // Whether a memo entry that says held (or not held) agrees with the
   // positions. Entries may be out of date once an id changed since the
   // memo was last emptied: they stay until the positions change.

@@ -21,6 +21,16 @@ Holders* holders = nullptr;
 
 namespace {
 
+// Whether some position of the combination holds the interface: what the
+// directory's note of a holder stands for.
+[[maybe_unused]] bool HoldsAtAPosition(InterfaceCombination* combination,
+                                       Interface* iface) {
+  for (int p = 0; p < combination->GetInterfaceCount(); ++p) {
+    if (combination->GetInterface(p) == iface) return true;
+  }
+  return false;
+}
+
 bool IsHeldBy(Interface* iface, InterfaceCombination* combination) {
   if (holders == nullptr) return false;
   auto entry = holders->find(iface);
@@ -81,6 +91,7 @@ void CombinationDirectory::ReleaseInterface(Interface* iface) {
     auto entry = holders->find(iface);
     if (entry == holders->end()) return;
     InterfaceCombination* holder = *entry->second.begin();
+    BRINDLE_INDEX_CHECK(HoldsAtAPosition(holder, iface));
     holder->RemoveInterface(&def);
     // RemoveInterface has let go of the position, and with it its note as
     // a holder (an interface a combination holds keeps its GUID). Should it
