@@ -1,7 +1,7 @@
 // A combination's record of one class instance (or of its internal
-// instance, index kInternalInstanceIndex): per position, the number of the interface instance
-// that belongs to it. Numbers are stored plus one, so that an entry never
-// written, or one past the end, reads as -1 ("none").
+// instance, index kInternalInstanceIndex): per position, the number of the
+// interface instance that belongs to it. Numbers are stored plus one, so
+// that an entry never written, or one past the end, reads as -1 ("none").
 #ifndef INTERFACECREATION_CLASSINSTANCEINFO_H_
 #define INTERFACECREATION_CLASSINSTANCEINFO_H_
 

@@ -82,8 +82,7 @@ class INTERFACECREATION_CONTRACT InterfaceCombination {
   // interface at the position (Interface::UpdateInstances with this
   // combination's unique id): the template keeps its value, or its lack of
   // one. After a member is added, Interface::UpdateInstances(memberNr,
-  // kEveryOwner)
-  // updates the templates too.
+  // kEveryOwner) updates the templates too.
   virtual void UpdateInstances(int position, int memberNr) = 0;          // 26
   virtual void UpdateInstance(int instanceIndex, int interfaceUniqueId,  // 27
                               int memberNr) = 0;
