@@ -1,6 +1,7 @@
 #include "interface/InterfaceImpl.h"
 
 #include "brindle/InterfaceRegistry.h"
+#include "brindle/Invariant.h"
 #include "core/CombinationDirectory.h"
 #include "core/ExactDelete.h"
 #include "core/InterfaceIdChanges.h"
@@ -76,14 +77,35 @@ InterfaceMember* InterfaceImpl::GetMember(int memberNr) {
 }
 
 int InterfaceImpl::GetMemberNrType(int memberNr) {
-  const int32_t* classTypes = ClassTypes();
-  return memberNr >= 0 && memberNr < GetMemberCount() ? classTypes[memberNr]
-                                                      : -1;
+  const MemberView* view = ViewOf(memberNr);
+  return view != nullptr ? view->classType : -1;
 }
 
 const int32_t* InterfaceImpl::ClassTypes() {
   ViewOf(0);
+  BRINDLE_INDEX_CHECK([&] {
+    for (int m = 0; m < GetMemberCount(); ++m) {
+      if (!ViewMatchesMember(m)) return false;
+    }
+    return true;
+  }());
   return memberClassTypes_.data();
+}
+
+bool InterfaceImpl::ViewMatchesMember(int memberNr) {
+  const size_t slot = static_cast<size_t>(memberNr);
+  const MemberView& view = memberViews_[slot];
+  if (memberClassTypes_[slot] != view.classType) return false;
+  InterfaceMember* member = GetMember(memberNr);
+  if (member == nullptr) {
+    return view.member == nullptr && view.internalInstance == nullptr &&
+           view.cache == nullptr && view.envType == -1 && view.classType == -1;
+  }
+  return view.member == member &&
+         view.internalInstance == member->GetInternalInstance() &&
+         view.cache == member->GetMemberCacheManager() &&
+         view.envType == member->GetEnvType() &&
+         view.classType == member->GetClassType();
 }
 
 const InterfaceImpl::MemberView* InterfaceImpl::ViewOf(int memberNr) {
@@ -105,9 +127,9 @@ const InterfaceImpl::MemberView* InterfaceImpl::ViewOf(int memberNr) {
     }
     memberViewsAt_ = memberChangeCount;
   }
-  return memberNr >= 0 && memberNr < count
-             ? &memberViews_[static_cast<size_t>(memberNr)]
-             : nullptr;
+  if (memberNr < 0 || memberNr >= count) return nullptr;
+  BRINDLE_INDEX_CHECK(ViewMatchesMember(memberNr));
+  return &memberViews_[static_cast<size_t>(memberNr)];
 }
 
 InterfaceDef InterfaceImpl::GetInterfaceDef() {

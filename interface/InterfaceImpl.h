@@ -92,6 +92,9 @@ class INTERFACECREATION_API InterfaceImpl : public Interface {
   // Every slot's class type (-1 for an empty slot), from the same reading
   // as the views: one short array for the loops that ask it of each slot.
   const int32_t* ClassTypes();
+  // True when the slot's view and class type are what the member in the
+  // slot answers now (the debug builds' check of every view handed out).
+  bool ViewMatchesMember(int memberNr);
 
   InstanceInfo* GetInstanceInfo(int interfaceInstanceNr);
   // True when at least one instance record exists.

@@ -3,8 +3,9 @@
 # layers of docs/architecture.md, never up or sideways:
 #
 #   0  platform and stream   host/include/brindle/: BrindleExport, Platform,
-#                            GuidText, Zel_List, StreamTag, FileSystem,
-#                            ZelFileSaver, ZelFileLoader, ZelLoadState
+#                            Invariant, GuidText, Zel_List, StreamTag,
+#                            FileSystem, ZelFileSaver, ZelOutputBuffer,
+#                            ZelFileLoader, ZelLoadState
 #   1  module contract       contract/include/interfacecreation/
 #   2  host                  the rest of host/
 #   3  module public         include/interfacecreation/
@@ -30,6 +31,7 @@ layer_of() {
   esac
   case "$path" in
     host/include/brindle/BrindleExport.h | host/include/brindle/Platform.h | \
+      host/include/brindle/Invariant.h | \
       host/include/brindle/GuidText.h | host/include/brindle/Zel_List.h | \
       host/include/brindle/StreamTag.h | host/include/brindle/FileSystem.h | \
       host/include/brindle/ZelFileSaver.h | host/include/brindle/ZelFileLoader.h | \
