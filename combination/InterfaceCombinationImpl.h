@@ -80,6 +80,9 @@ class INTERFACECREATION_API InterfaceCombinationImpl final
   // The first position whose interface has the unique id, or -1; from the
   // memo or the index by id, not a pass over the positions.
   int FindPosition(int interfaceUniqueId);
+  // FindPosition beyond the memo: the index by id, made anew when an id
+  // changed. Out of line, so that a position the memo holds costs no more.
+  __attribute__((noinline)) int FindPositionByIndex(int interfaceUniqueId);
   // Empties hasInterfaceMemo_ by clearing the entries written since it was
   // last emptied.
   void EmptyMemo();
