@@ -263,6 +263,10 @@ int InterfaceCombinationImpl::LookUpPosition(int interfaceUniqueId) {
       return position;
     }
   }
+  return FindPositionByIndex(interfaceUniqueId);
+}
+
+int InterfaceCombinationImpl::FindPositionByIndex(int interfaceUniqueId) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (positionByIdAt_ != interfaceIdChangeCount) {
       // Some interface's id changed since the index was made (or a removed

@@ -91,6 +91,9 @@ class INTERFACECREATION_API InterfaceCombinationImpl final
   // positions. Entries may be out of date once an id changed since the
   // memo was last emptied: they stay until the positions change.
   bool MemoMatchesPositions(int interfaceUniqueId, bool held);
+  // FindPosition beyond the memo: the index by id, made anew when an id
+  // changed. Out of line, so that a position the memo holds costs no more.
+  __attribute__((noinline)) int FindPositionByIndex(int interfaceUniqueId);
   // Empties hasInterfaceMemo_ by clearing the entries written since it was
   // last emptied.
   void EmptyMemo();

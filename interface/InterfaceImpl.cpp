@@ -112,24 +112,28 @@ const InterfaceImpl::MemberView* InterfaceImpl::ViewOf(int memberNr) {
   const int count = members_.GetItemCount();
   if (memberViewsAt_ != memberChangeCount ||
       memberViews_.size() != static_cast<size_t>(count)) {
-    memberViews_.resize(static_cast<size_t>(count));
-    memberClassTypes_.resize(static_cast<size_t>(count));
-    for (int m = 0; m < count; ++m) {
-      InterfaceMember* member = GetMember(m);
-      memberViews_[static_cast<size_t>(m)] =
-          member != nullptr
-              ? MemberView{member, member->GetInternalInstance(),
-                           member->GetMemberCacheManager(),
-                           member->GetEnvType(), member->GetClassType()}
-              : MemberView{nullptr, nullptr, nullptr, -1, -1};
-      memberClassTypes_[static_cast<size_t>(m)] =
-          memberViews_[static_cast<size_t>(m)].classType;
-    }
-    memberViewsAt_ = memberChangeCount;
+    ReadMemberViews(count);
   }
   if (memberNr < 0 || memberNr >= count) return nullptr;
   BRINDLE_INDEX_CHECK(ViewMatchesMember(memberNr));
   return &memberViews_[static_cast<size_t>(memberNr)];
+}
+
+void InterfaceImpl::ReadMemberViews(int count) {
+  memberViews_.resize(static_cast<size_t>(count));
+  memberClassTypes_.resize(static_cast<size_t>(count));
+  for (int m = 0; m < count; ++m) {
+    InterfaceMember* member = GetMember(m);
+    memberViews_[static_cast<size_t>(m)] =
+        member != nullptr
+            ? MemberView{member, member->GetInternalInstance(),
+                         member->GetMemberCacheManager(), member->GetEnvType(),
+                         member->GetClassType()}
+            : MemberView{nullptr, nullptr, nullptr, -1, -1};
+    memberClassTypes_[static_cast<size_t>(m)] =
+        memberViews_[static_cast<size_t>(m)].classType;
+  }
+  memberViewsAt_ = memberChangeCount;
 }
 
 InterfaceDef InterfaceImpl::GetInterfaceDef() {
