@@ -18,6 +18,7 @@
 #include "interfacecreation/Interface.h"
 #include "interfacecreation/InterfaceCreationExport.h"
 #include "interfacecreation/InterfaceDef.h"
+#include "members/MemberInstancePool.h"
 
 class InterfaceRegistry;
 class InstanceSharing;
@@ -141,6 +142,8 @@ class INTERFACECREATION_API InterfaceImpl : public Interface {
   uint64_t recordChanges_ = 0;
   // The templates of the template records last made from, one each.
   std::vector<RecordTemplate> recordTemplates_;
+  // Room for the copies the records own; destroyed after them.
+  MemberInstancePool copies_;
 };
 
 #endif  // INTERFACECREATION_INTERFACE_INTERFACEIMPL_H_

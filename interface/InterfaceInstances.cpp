@@ -25,11 +25,13 @@
 
 namespace {
 
-// A copy of the object for a record, or null without an object. A record
-// made for a load is made whole, its copies included, once it is begun
-// (GetNewInstance).
-MemberInstance* CloneOrNull(MemberInstance* source) {
-  return source != nullptr ? source->Clone() : nullptr;
+// A copy of the object for a record, made in the pool, or null without an
+// object. A record made for a load is made whole, its copies included, once
+// it is begun (GetNewInstance).
+MemberInstance* CloneOrNull(MemberInstance* source, MemberInstancePool* pool) {
+  if (source == nullptr) return nullptr;
+  MemberInstancePool::ForNextObject inPool(pool);
+  return source->Clone();
 }
 
 // Owns a record while it is filled: if a copy cannot be made (an allocation
@@ -274,9 +276,10 @@ void InterfaceImpl::InstallSlotObject(InstanceInfo* info, int memberNr,
     return;
   }
   // A copy belongs to this call until the record holds it.
-  std::unique_ptr<MemberInstance> copy(source.kind == SlotSource::kCopy
-                                           ? CloneOrNull(source.CopiedObject())
-                                           : nullptr);
+  std::unique_ptr<MemberInstance> copy(
+      source.kind == SlotSource::kCopy
+          ? CloneOrNull(source.CopiedObject(), &copies_)
+          : nullptr);
   MemberInstance* object =
       source.kind == SlotSource::kCopy ? copy.get() : source.shared;
   const int code =
@@ -372,8 +375,8 @@ void InterfaceImpl::FillFromTemplate(InstanceInfo* info) {
     Prefetch(copy.source.internalInstance);
   }
   for (const RecordTemplate::Copy& copy : made.copies) {
-    info->memberInstances.SetItem(CloneOrNull(copy.source.CopiedObject()),
-                                  copy.memberNr);
+    info->memberInstances.SetItem(
+        CloneOrNull(copy.source.CopiedObject(), &copies_), copy.memberNr);
   }
 }
 

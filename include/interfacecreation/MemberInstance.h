@@ -13,6 +13,8 @@
 #ifndef INTERFACECREATION_MEMBERINSTANCE_H_
 #define INTERFACECREATION_MEMBERINSTANCE_H_
 
+#include <stddef.h>
+
 #include "interfacecreation/InterfaceCreationExport.h"
 
 class Zel_ChannelGroup;
@@ -34,6 +36,12 @@ class INTERFACECREATION_API MemberInstance {
   MemberInstance();
   MemberInstance(const MemberInstance&) = delete;
   MemberInstance& operator=(const MemberInstance&) = delete;
+
+  // Objects are made with a header in front that says where their room
+  // came from (their interface's pool or the general allocator); deleting
+  // one, through its virtual destructor, gives the room back there.
+  static void* operator new(size_t size);
+  static void operator delete(void* object);
 
   virtual ~MemberInstance();                    // 0
   virtual MemberInstance* Clone();              // 1: null
