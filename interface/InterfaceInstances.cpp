@@ -328,6 +328,8 @@ const RecordTemplate& InterfaceImpl::TemplateOf(int templateInstanceNr) {
     slot = recordTemplates_.end() - 1;
   }
   RecordTemplate& made = *slot;
+  // Not to be used until it is whole (an allocation may fail on the way).
+  made.membersAt = made.recordsAt = ~uint64_t{0};
   made.templateNr = templateInstanceNr;
   made.objects.ReleaseItems();
   made.codes.ReleaseItems();
