@@ -34,7 +34,7 @@ class INTERFACECREATION_API MemberInstancePool {
   // Names the pool that the next value object made on this thread comes
   // from, for as long as it lives (the object takes the name; a null pool
   // names the general allocator).
-  class ForNextObject {
+  class INTERFACECREATION_API ForNextObject {
    public:
     explicit ForNextObject(MemberInstancePool* pool);
     ForNextObject(const ForNextObject&) = delete;
