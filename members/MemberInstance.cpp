@@ -44,8 +44,8 @@ void* MemberInstance::operator new(size_t size) {
   return MemberInstancePool::Allocate(size);
 }
 
-void MemberInstance::operator delete(void* object) {
-  MemberInstancePool::Free(object);
+void MemberInstance::operator delete(void* object, size_t size) {
+  MemberInstancePool::Free(object, size);
 }
 
 MemberInstance::MemberInstance() : overloaded_(false) {}

@@ -1,7 +1,10 @@
 #include "members/MemberInstancePool.h"
 
 #include <cassert>
+#include <cstdint>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define BRINDLE_POOL_BYPASSED 1
@@ -16,33 +19,63 @@
 
 namespace {
 
-// In front of every object: where its room came from. Sixteen bytes, so
-// that the object keeps the alignment operator new gives.
-struct alignas(16) BlockHeader {
-  MemberInstancePool* pool;  // null: the general allocator
-  std::size_t sizeClass;
-};
-static_assert(sizeof(BlockHeader) == 16, "the header keeps the alignment");
-
-constexpr std::size_t kStep = sizeof(BlockHeader);
-// Blocks up to this size (header included) come from the pool.
+// Blocks are multiples of the step, so that each keeps the alignment that
+// operator new gives.
+constexpr std::size_t kStep = 16;
+// Objects up to this size come from the pool.
 constexpr std::size_t kLargestPooled = 256;
 constexpr std::size_t kSizeClasses = kLargestPooled / kStep;
-// A pool's chunks grow from the first size to the last, doubling.
-constexpr std::size_t kFirstChunk = 1024;
-constexpr std::size_t kLargestChunk = 64 * 1024;
+// Every chunk has this size and is aligned to it: the chunk of an address is
+// the address with its low bits cleared.
+constexpr std::size_t kChunkBytes = 16 * 1024;
 
 thread_local MemberInstancePool* nextObjectPool = nullptr;
 
-BlockHeader* HeaderOf(void* object) {
-  return static_cast<BlockHeader*>(object) - 1;
+std::size_t SizeClassOf(std::size_t size) {
+  return (size + kStep - 1) / kStep - 1;
+}
+
+// The chunks of every pool, by their address. An object freed on any thread
+// is looked up here; so the list is guarded.
+class ChunkList {
+ public:
+  void Add(void* chunk, MemberInstancePool* pool) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    pools_.emplace(reinterpret_cast<std::uintptr_t>(chunk), pool);
+  }
+  void Remove(void* chunk) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    pools_.erase(reinterpret_cast<std::uintptr_t>(chunk));
+  }
+  // The pool whose chunk holds the object, or null.
+  MemberInstancePool* PoolOf(const void* object) {
+    const std::uintptr_t chunk =
+        reinterpret_cast<std::uintptr_t>(object) & ~(kChunkBytes - 1);
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (pools_.empty()) return nullptr;
+    auto found = pools_.find(chunk);
+    return found == pools_.end() ? nullptr : found->second;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<std::uintptr_t, MemberInstancePool*> pools_;
+};
+
+// Never destroyed: value objects may be freed while the program ends.
+ChunkList& Chunks() {
+  static ChunkList* chunks = new ChunkList();
+  return *chunks;
 }
 
 }  // namespace
 
 MemberInstancePool::~MemberInstancePool() {
   assert(live_ == 0 && "a value object outlives the pool it came from");
-  for (void* chunk : chunks_) ::operator delete(chunk);
+  for (void* chunk : chunks_) {
+    Chunks().Remove(chunk);
+    ::operator delete (chunk, std::align_val_t{kChunkBytes});
+  }
 }
 
 bool MemberInstancePool::Pooling() { return !BRINDLE_POOL_BYPASSED; }
@@ -59,29 +92,23 @@ MemberInstancePool::ForNextObject::~ForNextObject() {
 void* MemberInstancePool::Allocate(std::size_t size) {
   MemberInstancePool* pool = nextObjectPool;
   nextObjectPool = nullptr;
-  const std::size_t blockSize = kStep + (size + kStep - 1) / kStep * kStep;
-  BlockHeader* header = nullptr;
-  if (pool == nullptr || BRINDLE_POOL_BYPASSED || blockSize > kLargestPooled) {
-    header = static_cast<BlockHeader*>(::operator new(kStep + size));
-    header->pool = nullptr;
-    header->sizeClass = 0;
-  } else {
-    const std::size_t sizeClass = blockSize / kStep - 1;
-    header = static_cast<BlockHeader*>(pool->Take(sizeClass));
-    header->pool = pool;
-    header->sizeClass = sizeClass;
+  if (pool == nullptr || BRINDLE_POOL_BYPASSED || size == 0 ||
+      size > kLargestPooled) {
+    return ::operator new(size);
   }
-  return header + 1;
+  return pool->Take(SizeClassOf(size));
 }
 
-void MemberInstancePool::Free(void* object) {
+void MemberInstancePool::Free(void* object, std::size_t size) {
   if (object == nullptr) return;
-  BlockHeader* header = HeaderOf(object);
-  if (header->pool == nullptr) {
-    ::operator delete(header);
+  MemberInstancePool* pool =
+      BRINDLE_POOL_BYPASSED ? nullptr : Chunks().PoolOf(object);
+  if (pool == nullptr) {
+    ::operator delete(object);
     return;
   }
-  header->pool->Give(header, header->sizeClass);
+  assert(size > 0 && size <= kLargestPooled);
+  pool->Give(object, SizeClassOf(size));
 }
 
 void* MemberInstancePool::Take(std::size_t sizeClass) {
@@ -92,16 +119,18 @@ void* MemberInstancePool::Take(std::size_t sizeClass) {
     freeBlocks_[sizeClass] = freeBlocks_[sizeClass]->next;
   } else {
     if (static_cast<std::size_t>(chunkEnd_ - chunkNext_) < blockSize) {
-      const std::size_t chunkSize = lastChunkSize_ == 0 ? kFirstChunk
-                                    : 2 * lastChunkSize_ > kLargestChunk
-                                        ? kLargestChunk
-                                        : 2 * lastChunkSize_;
       chunks_.reserve(chunks_.size() + 1);
-      char* chunk = static_cast<char*>(::operator new(chunkSize));
+      char* chunk = static_cast<char*>(
+          ::operator new (kChunkBytes, std::align_val_t{kChunkBytes}));
+      try {
+        Chunks().Add(chunk, this);
+      } catch (...) {
+        ::operator delete (chunk, std::align_val_t{kChunkBytes});
+        throw;
+      }
       chunks_.push_back(chunk);
       chunkNext_ = chunk;
-      chunkEnd_ = chunk + chunkSize;
-      lastChunkSize_ = chunkSize;
+      chunkEnd_ = chunk + kChunkBytes;
     }
     block = chunkNext_;
     chunkNext_ += blockSize;

@@ -1,14 +1,18 @@
-// Room for value objects (MemberInstance and its kinds) in blocks owned by
+// Room for value objects (MemberInstance and its kinds) in chunks owned by
 // one interface, so that the copies its instance records own are made and
 // let go without the general allocator, and go all at once with it.
 //
-// Every value object is allocated with a header in front naming the pool it
-// came from, or none (the general allocator): MemberInstance's operator new
-// and operator delete call Allocate and Free here, so that an object is
-// destroyed through its virtual destructor wherever it came from. An object
-// comes from a pool only when that pool was named for the next allocation
-// (ForNextObject) as it is made; everything else a copy makes (a text's
-// channel, a channel member's contents) comes from the general allocator.
+// MemberInstance's operator new and operator delete call Allocate and Free
+// here. An object carries nothing that says where its room came from: a
+// pool's chunks are aligned to their size and listed, so Free finds the
+// chunk of an object from its address alone, and an object that lies in no
+// chunk came from the general allocator. So an object made by code built
+// against a header without these operators (plain ::operator new) is freed
+// correctly too, through its virtual destructor, as the binary contract
+// promises. An object comes from a pool only when that pool was named for
+// the next allocation (ForNextObject) as it is made; everything else a copy
+// makes (a text's channel, a channel member's contents) comes from the
+// general allocator.
 //
 // A pool must outlive its objects: its interface destroys every object its
 // records own before the pool (a debug build asserts that none is left).
@@ -48,8 +52,8 @@ class INTERFACECREATION_API MemberInstancePool {
   // Room for an object of that size, from the pool named for it or from the
   // general allocator; throws std::bad_alloc as operator new does.
   static void* Allocate(std::size_t size);
-  // Gives an object's room back where it came from.
-  static void Free(void* object);
+  // Gives the room of an object of that size back where it came from.
+  static void Free(void* object, std::size_t size);
 
   // False where every object comes from the general allocator (under the
   // address sanitizer).
@@ -62,16 +66,15 @@ class INTERFACECREATION_API MemberInstancePool {
   struct FreeBlock {
     FreeBlock* next;
   };
-  // A block of the size class (header included), from the blocks given
-  // back or from the newest chunk.
+  // A block of the size class, from the blocks given back or from the
+  // newest chunk.
   void* Take(std::size_t sizeClass);
   void Give(void* block, std::size_t sizeClass);
 
-  std::vector<void*> chunks_;
+  std::vector<void*> chunks_;  // each listed in the chunks of every pool
   std::vector<FreeBlock*> freeBlocks_;  // per size class
   char* chunkNext_ = nullptr;           // unused room of the newest chunk
   char* chunkEnd_ = nullptr;
-  std::size_t lastChunkSize_ = 0;
   std::size_t live_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 
 #include "interfacecreation/IItemFunction.h"
 #include "interfacecreation/IItemText.h"
@@ -71,6 +72,20 @@ TEST_F(MemberInstancePoolTest, OnlyTheNextObjectComesFromThePool) {
   }
   std::unique_ptr<MemberInstance> outside(new IItemValue());
   EXPECT_EQ(pool.LiveObjects(), 0u);
+}
+
+// Code built against a header without the class's operator new makes its
+// objects with the plain one; deleting such an object through the virtual
+// destructor must give its room back to the general allocator.
+TEST_F(MemberInstancePoolTest, AnObjectMadeWithThePlainOperatorNewIsDeleted) {
+  MemberInstancePool pool;
+  std::unique_ptr<MemberInstance> pooled = MakeIn(&pool);
+  for (int i = 0; i < 100; ++i) {
+    void* room = ::operator new(sizeof(IItemValue));
+    MemberInstance* plain = ::new (room) IItemValue();
+    delete plain;
+  }
+  EXPECT_EQ(pool.LiveObjects(), 1u);
 }
 
 }  // namespace

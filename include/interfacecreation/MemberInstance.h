@@ -37,11 +37,13 @@ class INTERFACECREATION_API MemberInstance {
   MemberInstance(const MemberInstance&) = delete;
   MemberInstance& operator=(const MemberInstance&) = delete;
 
-  // Objects are made with a header in front that says where their room
-  // came from (their interface's pool or the general allocator); deleting
-  // one, through its virtual destructor, gives the room back there.
+  // The module makes the copies an interface's instance records own in
+  // room of that interface; deleting an object, through its virtual
+  // destructor, gives its room back where it came from. An object made with
+  // the plain ::operator new (by code built without these operators) is
+  // deleted correctly too.
   static void* operator new(size_t size);
-  static void operator delete(void* object);
+  static void operator delete(void* object, size_t size);
 
   virtual ~MemberInstance();                    // 0
   virtual MemberInstance* Clone();              // 1: null
