@@ -19,7 +19,8 @@
 //                   clones alone
 //   scale           save, load and teardown at N and 8N interfaces for N of
 //                   125 and 1000, each sample in a fresh process of its own
-//                   (--sample), to show that they grow linearly
+//                   (--sample), to show that they grow linearly; and the
+//                   teardown's floor (TeardownFloor.h) the same way
 //
 // Each figure is the median of its samples, one sample per iteration, the
 // repetitions of both sides interleaved; the fastest and slowest sample and
@@ -44,6 +45,7 @@
 #include "bench/FigureTable.h"
 #include "bench/MemoryState.h"
 #include "bench/SampleClock.h"
+#include "bench/TeardownFloor.h"
 #include "brindle/EngineInterface.h"
 #include "brindle/System.h"
 #include "brindle/ZelFileSaver.h"
@@ -384,10 +386,13 @@ int CreationFigure(const MemoryState& memory, int argc, char** argv) {
   ProjectPtr project;
   if (operation == "load") {
     sample = LoadSample(saved, count, false, nullptr, &project);
-  } else if (operation == "save" || operation == "teardown") {
+  } else if (operation == "save" || operation == "teardown" ||
+             operation == "visit") {
     if (LoadSample(saved, count, true, nullptr, &project)) {
       if (operation == "save") {
         sample = SaveSample(*project, nullptr);
+      } else if (operation == "visit") {
+        sample = VisitWhatTeardownDestroys(*project);
       } else {
         SampleClock clock;
         EngineInterface::StopGlobalEngine();
@@ -424,9 +429,10 @@ int ScaleFigure(const std::string& program, int argc, char** argv) {
                static_cast<std::streamsize>(saved.bytes.size()));
     files[n] = path;
   }
-  const char* operations[] = {"save", "load", "teardown"};
-  const char* names[] = {"BM_FreshSave", "BM_FreshLoad", "BM_FreshTeardown"};
-  for (int o = 0; o < 3; ++o) {
+  const char* operations[] = {"save", "load", "teardown", "visit"};
+  const char* names[] = {"BM_FreshSave", "BM_FreshLoad", "BM_FreshTeardown",
+                         "BM_FreshTeardownFloor"};
+  for (int o = 0; o < 4; ++o) {
     for (const auto& file : files) {
       const std::vector<std::string> arguments = {
           program, std::string("--sample=") + operations[o],
@@ -470,6 +476,14 @@ int ScaleFigure(const std::string& program, int argc, char** argv) {
                    figures.Seconds(large), figures.Seconds(small), 9);
       }
     }
+  }
+  // The teardown's floor grows as the memory it must read does.
+  for (int n : kScales) {
+    PrintRatio(("teardown floor (reading what it destroys) time 8N/N, N = " +
+                std::to_string(n) + " interfaces, fresh processes")
+                   .c_str(),
+               figures.Seconds(At(names[3], 8 * n)),
+               figures.Seconds(At(names[3], n)));
   }
   return 0;
 }

@@ -13,9 +13,12 @@
 
 #include "brindle/Platform.h"
 #include "brindle/Zel_List.h"
+#include "interface/RecordTemplate.h"
+#include "interface/SlotSource.h"
 #include "interfacecreation/Interface.h"
 #include "interfacecreation/InterfaceCreationExport.h"
 #include "interfacecreation/InterfaceDef.h"
+#include "members/MemberInstancePool.h"
 
 class InterfaceRegistry;
 class InstanceSharing;
@@ -100,6 +103,19 @@ class INTERFACECREATION_API InterfaceImpl : public Interface {
   bool ViewMatchesMember(int memberNr);
 
   InstanceInfo* GetInstanceInfo(int interfaceInstanceNr);
+  // Where the record's slot gets its object from (the member's environment
+  // type and, for an owned record, its template decide); changes nothing.
+  SlotSource ChooseSlotSource(const InstanceInfo& info, int memberNr);
+  // Gives the record's slot what the source says, making the copy it owns;
+  // an object the record owned there before is let go.
+  void InstallSlotObject(InstanceInfo* info, int memberNr,
+                         const SlotSource& source);
+  // Fills a new record made for an owner from its template, which exists:
+  // both lists copied from the template's RecordTemplate, then the copies.
+  void FillFromTemplate(InstanceInfo* info);
+  // The RecordTemplate of the template record, made anew when the members
+  // or a record's entries changed since it was made.
+  const RecordTemplate& TemplateOf(int templateInstanceNr);
   // True when at least one instance record exists.
   bool HasInstances();
   // What a new instance record costs a load, with the copies it makes.
@@ -127,6 +143,13 @@ class INTERFACECREATION_API InterfaceImpl : public Interface {
   std::vector<MemberView> memberViews_;
   std::vector<int32_t> memberClassTypes_;
   uint64_t memberViewsAt_ = ~uint64_t{0};
+  // Counts every change of an entry of a record (an object installed or let
+  // go, a record removed), which the record templates are checked against.
+  uint64_t recordChanges_ = 0;
+  // The templates of the template records last made from, one each.
+  std::vector<RecordTemplate> recordTemplates_;
+  // Room for the copies the records own; destroyed after them.
+  MemberInstancePool copies_;
 };
 
 #endif  // INTERFACECREATION_INTERFACE_INTERFACEIMPL_H_

@@ -3,6 +3,7 @@
 // interface's share of the host's dependency set-up.
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
 
 #include "brindle/ChannelType.h"
 #include "brindle/EngineInterface.h"
@@ -25,11 +26,13 @@
 
 namespace {
 
-// A copy of the object for a record, or null without an object. A record
-// made for a load is made whole, its copies included, once it is begun
-// (GetNewInstance).
-MemberInstance* CloneOrNull(MemberInstance* source) {
-  return source != nullptr ? source->Clone() : nullptr;
+// A copy of the object for a record, made in the pool, or null without an
+// object. A record made for a load is made whole, its copies included, once
+// it is begun (GetNewInstance).
+MemberInstance* CloneOrNull(MemberInstance* source, MemberInstancePool* pool) {
+  if (source == nullptr) return nullptr;
+  MemberInstancePool::ForNextObject inPool(pool);
+  return source->Clone();
 }
 
 // Owns a record while it is filled: if a copy cannot be made (an allocation
@@ -83,6 +86,7 @@ void InterfaceImpl::DestroyOwnedObject(InstanceInfo* info, int memberNr) {
   auto* object =
       static_cast<MemberInstance*>(info->memberInstances.GetItem(memberNr));
   if (object == nullptr) return;
+  ++recordChanges_;
   info->memberInstances.SetItem(nullptr, memberNr);
   // Records made from this one as their template share its per-combination
   // objects; their entries and cached values must not outlive the object.
@@ -162,22 +166,29 @@ int InterfaceImpl::GetNewInstance(int ownerId, int templateInstanceNr,
   info->memberOwnership.ReserveItems(GetMemberCount());
   info->ownerId = ownerId;
   info->templateInstanceNr = templateInstanceNr;
-  // Each member's internal instance and the template's object for it are
-  // read in turn below (copied, or asked whether they are overloaded);
-  // asking for all of them first lets those reads overlap.
   InstanceInfo* templateInfo =
       ownerId != kNoOwner ? GetInstanceInfo(templateInstanceNr) : nullptr;
-  for (int memberNr = 0; memberNr < GetMemberCount(); ++memberNr) {
-    Prefetch(ViewOf(memberNr)->internalInstance);
-    if (templateInfo != nullptr) {
-      Prefetch(templateInfo->memberInstances.GetItem(memberNr));
+  // A record of this very class made from a template copies what the
+  // template's RecordTemplate holds; the slot calls it stands for would
+  // reach InterfaceImpl's own operation. A derived class sees each slot's
+  // call.
+  if (templateInfo != nullptr && typeid(*this) == typeid(InterfaceImpl)) {
+    FillFromTemplate(info);
+  } else {
+    // Each member's internal instance and the template's object for it are
+    // read in turn below (copied, or asked whether they are overloaded);
+    // asking for all of them first lets those reads overlap.
+    for (int memberNr = 0; memberNr < GetMemberCount(); ++memberNr) {
+      Prefetch(ViewOf(memberNr)->internalInstance);
+      if (templateInfo != nullptr) {
+        Prefetch(templateInfo->memberInstances.GetItem(memberNr));
+      }
+    }
+    for (int memberNr = 0; memberNr < GetMemberCount(); ++memberNr) {
+      AddItemInstanceToInstanceInfo(info, memberNr);
     }
   }
-  for (int memberNr = 0; memberNr < GetMemberCount(); ++memberNr) {
-    AddItemInstanceToInstanceInfo(info, memberNr);
-  }
-  const bool madeFromTemplate =
-      ownerId != kNoOwner && GetInstanceInfo(templateInstanceNr) != nullptr;
+  const bool madeFromTemplate = templateInfo != nullptr;
   if (madeFromTemplate) {
     // The new record's number is at most the list's count.
     sharing_->MakeRoomFor(templateInstanceNr);
@@ -196,68 +207,89 @@ void InterfaceImpl::AddItemInstanceToInstanceInfo(InstanceInfo* info,
                                                   int memberNr) {
   // Numbers outside the member list would only grow the record's lists.
   if (info == nullptr || memberNr < 0 || memberNr >= GetMemberCount()) return;
-  const MemberView& member = *ViewOf(memberNr);
-  if (member.member == nullptr) {
-    info->memberInstances.SetItem(nullptr, memberNr);
-    return;
-  }
+  InstallSlotObject(info, memberNr, ChooseSlotSource(*info, memberNr));
+}
 
-  MemberInstance* object = nullptr;
-  int code = kOwnershipOwned;
-  const bool owned = info->ownerId != kNoOwner;
-  switch (member.envType) {
+SlotSource InterfaceImpl::ChooseSlotSource(const InstanceInfo& info,
+                                           int memberNr) {
+  SlotSource source;
+  const MemberView* member = ViewOf(memberNr);
+  if (member == nullptr) return source;
+  if (member->member == nullptr) {
+    source.kind = SlotSource::kEmptySlot;
+    return source;
+  }
+  const bool owned = info.ownerId != kNoOwner;
+  InstanceInfo* templateInfo =
+      owned ? GetInstanceInfo(info.templateInstanceNr) : nullptr;
+  switch (member->envType) {
     case kEnvShared:
-      object = member.internalInstance;
-      code = kOwnershipShared;
+      source.kind = SlotSource::kShare;
+      source.shared = member->internalInstance;
       break;
-    case kEnvPerCombination: {
+    case kEnvPerCombination:
       if (!owned) {
-        object = CloneOrNull(member.internalInstance);
-        break;
-      }
-      InstanceInfo* templateInfo = GetInstanceInfo(info->templateInstanceNr);
-      if (templateInfo == nullptr) return;
-      object = static_cast<MemberInstance*>(
-          templateInfo->memberInstances.GetItem(memberNr));
-      code = kOwnershipShared;
-      // Whatever record stands at the template's number now is the one this
-      // record shares from (a host may have given a removed template's
-      // number to another record). A record being made is noted once it
-      // has its number.
-      if (info->interfaceInstanceNr >= 0) {
-        sharing_->NoteMadeFrom(info->templateInstanceNr,
-                               info->interfaceInstanceNr);
+        source.kind = SlotSource::kCopy;
+        source.internalInstance = member->internalInstance;
+      } else if (templateInfo != nullptr) {
+        // Whatever record stands at the template's number now is the one
+        // this record shares from (a host may have given a removed
+        // template's number to another record).
+        source.kind = SlotSource::kShare;
+        source.shared = static_cast<MemberInstance*>(
+            templateInfo->memberInstances.GetItem(memberNr));
+        source.fromTemplate = true;
       }
       break;
-    }
     case kEnvPerInstance: {
       if (!owned) {
-        object = CloneOrNull(member.internalInstance);
+        source.kind = SlotSource::kCopy;
+        source.internalInstance = member->internalInstance;
         break;
       }
-      InstanceInfo* templateInfo = GetInstanceInfo(info->templateInstanceNr);
-      if (templateInfo == nullptr) return;
+      if (templateInfo == nullptr) break;
       auto* templateObject = static_cast<MemberInstance*>(
           templateInfo->memberInstances.GetItem(memberNr));
-      if (templateObject == nullptr) return;
+      if (templateObject == nullptr) break;
       // Known to be alive: an object the template owns, or the member's
       // present internal instance. A template's other shared entry may
       // still refer to a value object replaced since (compared, not read).
       if (GetOwnershipCode(*templateInfo, memberNr) != kOwnershipOwned &&
-          templateObject != member.internalInstance) {
-        return;
+          templateObject != member->internalInstance) {
+        break;
       }
-      object = CloneOrNull(templateObject->GetOverloaded()
-                               ? templateObject
-                               : member.internalInstance);
+      source.kind = SlotSource::kCopy;
+      source.templateObject = templateObject;
+      source.internalInstance = member->internalInstance;
       break;
     }
     default:
-      return;
+      break;
+  }
+  return source;
+}
+
+void InterfaceImpl::InstallSlotObject(InstanceInfo* info, int memberNr,
+                                      const SlotSource& source) {
+  if (source.kind == SlotSource::kLeave) return;
+  ++recordChanges_;
+  if (source.kind == SlotSource::kEmptySlot) {
+    info->memberInstances.SetItem(nullptr, memberNr);
+    return;
   }
   // A copy belongs to this call until the record holds it.
-  std::unique_ptr<MemberInstance> copy(code == kOwnershipOwned ? object
-                                                               : nullptr);
+  std::unique_ptr<MemberInstance> copy(
+      source.kind == SlotSource::kCopy
+          ? CloneOrNull(source.CopiedObject(), &copies_)
+          : nullptr);
+  MemberInstance* object =
+      source.kind == SlotSource::kCopy ? copy.get() : source.shared;
+  const int code =
+      source.kind == SlotSource::kCopy ? kOwnershipOwned : kOwnershipShared;
+  // A record being made is noted once it has its number.
+  if (source.fromTemplate && info->interfaceInstanceNr >= 0) {
+    sharing_->NoteMadeFrom(info->templateInstanceNr, info->interfaceInstanceNr);
+  }
   // An object the record still owns is let go before it is replaced.
   if (GetOwnershipCode(*info, memberNr) == kOwnershipOwned) {
     MemberInstance* previous =
@@ -274,6 +306,82 @@ void InterfaceImpl::AddItemInstanceToInstanceInfo(InstanceInfo* info,
   SetOwnershipCode(*info, memberNr, code);
   info->memberInstances.SetItem(object, memberNr);
   copy.release();
+}
+
+const RecordTemplate& InterfaceImpl::TemplateOf(int templateInstanceNr) {
+  for (const RecordTemplate& made : recordTemplates_) {
+    if (made.templateNr == templateInstanceNr &&
+        made.membersAt == memberChangeCount &&
+        made.recordsAt == recordChanges_) {
+      return made;
+    }
+  }
+  // One template per template record; a few are kept, the oldest replaced.
+  constexpr size_t kTemplatesKept = 8;
+  auto slot = std::find_if(recordTemplates_.begin(), recordTemplates_.end(),
+                           [&](const RecordTemplate& t) {
+                             return t.templateNr == templateInstanceNr;
+                           });
+  if (slot == recordTemplates_.end()) {
+    if (recordTemplates_.size() >= kTemplatesKept) {
+      recordTemplates_.erase(recordTemplates_.begin());
+    }
+    recordTemplates_.emplace_back();
+    slot = recordTemplates_.end() - 1;
+  }
+  RecordTemplate& made = *slot;
+  // Not to be used until it is whole (an allocation may fail on the way).
+  made.membersAt = made.recordsAt = ~uint64_t{0};
+  made.templateNr = templateInstanceNr;
+  made.objects.ReleaseItems();
+  made.codes.ReleaseItems();
+  made.copies.clear();
+  // What a record made from this template would be given, slot by slot,
+  // with nothing copied yet.
+  InstanceInfo probe;
+  probe.ownerId = 0;  // any owner: owned records choose alike
+  probe.templateInstanceNr = templateInstanceNr;
+  for (int memberNr = 0; memberNr < GetMemberCount(); ++memberNr) {
+    const SlotSource source = ChooseSlotSource(probe, memberNr);
+    switch (source.kind) {
+      case SlotSource::kLeave:
+        break;
+      case SlotSource::kEmptySlot:
+        made.objects.SetItem(nullptr, memberNr);
+        break;
+      case SlotSource::kShare:
+        made.objects.SetItem(source.shared, memberNr);
+        made.codes.SetItem(reinterpret_cast<void*>(intptr_t{kOwnershipShared}),
+                           memberNr);
+        break;
+      case SlotSource::kCopy:
+        made.objects.SetItem(nullptr, memberNr);
+        made.codes.SetItem(reinterpret_cast<void*>(intptr_t{kOwnershipOwned}),
+                           memberNr);
+        made.copies.push_back({memberNr, source});
+        break;
+    }
+  }
+  made.membersAt = memberChangeCount;
+  made.recordsAt = recordChanges_;
+  return made;
+}
+
+void InterfaceImpl::FillFromTemplate(InstanceInfo* info) {
+  const RecordTemplate& made = TemplateOf(info->templateInstanceNr);
+  info->memberInstances = made.objects;
+  info->memberOwnership = made.codes;
+  // Each copy reads the template's object (is it overloaded?) and the
+  // object it copies; asking for all of them first lets those reads
+  // overlap.
+  for (const RecordTemplate::Copy& copy : made.copies) {
+    Prefetch(copy.source.templateObject);
+    Prefetch(copy.source.internalInstance);
+  }
+  for (const RecordTemplate::Copy& copy : made.copies) {
+    info->memberInstances.SetItem(
+        CloneOrNull(copy.source.CopiedObject(), &copies_), copy.memberNr);
+  }
 }
 
 void InterfaceImpl::ReleaseMemberInstanceInfo(InstanceInfo* info,
@@ -306,6 +414,7 @@ void InterfaceImpl::UpdateInstances(int memberNr, int ownerId) {
 void InterfaceImpl::RemoveInstance(int interfaceInstanceNr) {
   InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
   if (info != nullptr) {
+    ++recordChanges_;
     // Entries past the member list cannot be owned, but walking them too
     // keeps the record from leaking whatever it was given.
     const int count =
@@ -346,6 +455,7 @@ void InterfaceImpl::RemoveItem(int memberNr) {
   if (memberNr < 0 || memberNr >= GetMemberCount()) return;
   members_.SetItem(nullptr, memberNr);
   NoteMemberChange();
+  ++recordChanges_;
   for (int nr = 0; nr < instances_.GetItemCount(); ++nr) {
     InstanceInfo* info = GetInstanceInfo(nr);
     if (info == nullptr) continue;

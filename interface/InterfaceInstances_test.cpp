@@ -424,4 +424,100 @@ TEST_F(InterfaceInstancesTest, OperationsCallOneAnotherThroughTheirSlots) {
   }
 }
 
+// What an owned record made from the template holds, slot by slot: the
+// member's default, the template's own object, a copy (with its value and
+// flag) or nothing.
+std::string DescribeOwned(Interface* iface, int templateNr) {
+  const int nr = iface->GetNewInstance(7, templateNr, 3);
+  std::string described;
+  for (int m = 0; m < iface->GetMemberCount(); ++m) {
+    MemberInstance* object = iface->GetInstanceInterfaceMember(nr, m);
+    InterfaceMember* member = iface->GetMember(m);
+    if (object == nullptr) {
+      described += "none ";
+    } else if (member != nullptr && object == member->GetInternalInstance()) {
+      described += "default ";
+    } else if (object == iface->GetInstanceInterfaceMember(templateNr, m)) {
+      described += "template's ";
+    } else {
+      auto* value = dynamic_cast<IItemValue*>(object);
+      auto* text = dynamic_cast<IItemText*>(object);
+      described += "copy(" +
+                   (value != nullptr  ? std::to_string(value->GetValue())
+                    : text != nullptr ? std::string(text->GetText())
+                                      : std::string("?")) +
+                   (object->GetOverloaded() ? ", overloaded) " : ") ");
+    }
+  }
+  return described;
+}
+
+// An interface whose every slot call is its own: records are made slot by
+// slot through them.
+class SlotBySlotInterface : public InterfaceImpl {
+ public:
+  void AddItemInstanceToInstanceInfo(InstanceInfo* info,
+                                     int memberNr) override {
+    InterfaceImpl::AddItemInstanceToInstanceInfo(info, memberNr);
+  }
+};
+
+// The module's own interface makes an owned record in one piece from what
+// it keeps of the template; whatever changed in between, the record is the
+// one that the slots, called one by one, make.
+TEST_F(InterfaceInstancesTest, RecordsFromATemplateMatchThoseMadeSlotBySlot) {
+  SlotBySlotInterface slotBySlot;
+  slotBySlot.Initialize();
+  slotBySlot.SetInterfaceCreationGuid(channel_->GetInterfaceCreationGuid(),
+                                      channel_);
+  Interface* const interfaces[] = {iface_, &slotBySlot};
+  int templateNr[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    Interface* iface = interfaces[i];
+    for (int itemType :
+         {kItemValuePerInstance, kItemTextPerCombination, kItemValueShared,
+          kItemValuePerInstance, kItemTextPerInstance}) {
+      iface->AddNewMember(itemType);
+    }
+    static_cast<IItemText*>(iface->GetMember(4)->GetInternalInstance())
+        ->SetText("default");
+    templateNr[i] = iface->GetNewInstance(kTemplate, -1, -1);
+  }
+  const std::function<void(Interface*, int*)> changes[] = {
+      [](Interface*, int*) {},
+      [](Interface* iface, int* nr) {
+        MemberInstance* object = iface->GetInstanceInterfaceMember(*nr, 0);
+        object->SetOverloaded(true);
+        static_cast<IItemValue*>(object)->SetValue(5.0f);
+      },
+      [](Interface* iface, int* nr) { iface->UpdateInstance(*nr, 1); },
+      [](Interface* iface, int*) { iface->RemoveItem(3); },
+      [](Interface* iface, int*) {
+        static_cast<IItemValue*>(iface->GetMember(0)->GetInternalInstance())
+            ->SetValue(9.0f);
+        iface->GetInstanceInterfaceMember(0, 0)->SetOverloaded(false);
+      },
+      [](Interface* iface, int*) {
+        InterfaceMember* added = iface->AddNewMember(kItemValuePerInstance);
+        iface->UpdateInstances(added->GetMemberIndexNr(), kTemplate);
+      },
+      [](Interface* iface, int* nr) {
+        iface->RemoveInstance(*nr);
+        *nr = iface->GetNewInstance(kTemplate, -1, -1);
+        iface->GetInstanceInterfaceMember(*nr, 4)->SetOverloaded(true);
+      },
+  };
+  int step = 0;
+  for (const auto& change : changes) {
+    for (int i = 0; i < 2; ++i) change(interfaces[i], &templateNr[i]);
+    const std::string inOnePiece = DescribeOwned(iface_, templateNr[0]);
+    EXPECT_EQ(inOnePiece, DescribeOwned(&slotBySlot, templateNr[1]))
+        << "after change " << step;
+    // The same template, once more, from what is kept of it.
+    EXPECT_EQ(DescribeOwned(iface_, templateNr[0]), inOnePiece)
+        << "after change " << step;
+    ++step;
+  }
+}
+
 }  // namespace

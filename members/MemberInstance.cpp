@@ -10,6 +10,7 @@
 #include "interfacecreation/IItemText.h"
 #include "interfacecreation/IItemValue.h"
 #include "interfacecreation/IItemVector.h"
+#include "members/MemberInstancePool.h"
 
 namespace {
 
@@ -38,6 +39,14 @@ int KindOf(MemberInstance* object) {
 }
 
 }  // namespace
+
+void* MemberInstance::operator new(size_t size) {
+  return MemberInstancePool::Allocate(size);
+}
+
+void MemberInstance::operator delete(void* object, size_t size) {
+  MemberInstancePool::Free(object, size);
+}
 
 MemberInstance::MemberInstance() : overloaded_(false) {}
 

@@ -13,6 +13,8 @@
 #ifndef INTERFACECREATION_MEMBERINSTANCE_H_
 #define INTERFACECREATION_MEMBERINSTANCE_H_
 
+#include <stddef.h>
+
 #include "interfacecreation/InterfaceCreationExport.h"
 
 class Zel_ChannelGroup;
@@ -34,6 +36,14 @@ class INTERFACECREATION_API MemberInstance {
   MemberInstance();
   MemberInstance(const MemberInstance&) = delete;
   MemberInstance& operator=(const MemberInstance&) = delete;
+
+  // The module makes the copies an interface's instance records own in
+  // room of that interface; deleting an object, through its virtual
+  // destructor, gives its room back where it came from. An object made with
+  // the plain ::operator new (by code built without these operators) is
+  // deleted correctly too.
+  static void* operator new(size_t size);
+  static void operator delete(void* object, size_t size);
 
   virtual ~MemberInstance();                    // 0
   virtual MemberInstance* Clone();              // 1: null
