@@ -87,6 +87,13 @@ bool StoredValueFits(InterfaceMember* stored, InterfaceMember* present,
   return true;
 }
 
+// The entries an instance stored with a signature holds: one per stored
+// slot, or, with an empty signature, as many as the saver writes.
+int SignedEntryCount(Zel_List* signature, int savedEntryCount) {
+  return signature->GetItemCount() != 0 ? signature->GetItemCount()
+                                        : savedEntryCount;
+}
+
 MemberInstance* RecordObject(InstanceInfo* info, int memberNr) {
   return static_cast<MemberInstance*>(info->memberInstances.GetItem(memberNr));
 }
@@ -158,38 +165,36 @@ void InterfaceImpl::LoadInterface(ZelFileLoader* loader,
   int count = 0;
   ReadEntryCount(loader, "INIC", &count);
   for (int i = 0; i < count && !load.Stopped(); ++i) {
-    if (loader->GetInfoIfTag(StreamTag("INIT"))) {
-      if (!load.Charge(kMemberCost)) break;
-      if (GetMember(i) != nullptr) {
-        // Instances, caches and links rely on the member in the slot: the
-        // stored one is read into a member of no interface and dropped.
-        globalEngine->errorMessage(
-            "Member slot already in use: stored member passed over", i);
-        InterfaceMember discarded;
-        discarded.LoadItemSig(loader, group);
-        discarded.LoadItemData(loader, group);
-        continue;
-      }
-      ExactPtr<InterfaceMember> member = MakeExact<InterfaceMember>();
-      member->SetInterfacePointer(this);
-      member->SetMemberIndexNr(i);
-      members_.SetItem(member.get(), i);
-      NoteMemberChange();
-      InterfaceMember* loaded = member.release();
-      loaded->LoadItemSig(loader, group);
-      loaded->LoadItemData(loader, group);
-    } else if (loader->GetInfoIfTag(StreamTag("INNO"))) {
+    const ListEntry entry = ReadListEntry(loader, "INIT", "INNO");
+    if (entry == ListEntry::kNeither) break;
+    if (entry == ListEntry::kEmpty) {
       // A free slot is stored empty, so that a member list ending in holes
       // keeps its length; a member already in the slot stays in place.
       if (i >= members_.GetItemCount()) {
         members_.SetItem(nullptr, i);
         NoteMemberChange();
       }
-    } else {
-      // Nothing was consumed, so every further slot would meet the same
-      // tag and be passed over as well.
-      break;
+      continue;
     }
+    if (!load.Charge(kMemberCost)) break;
+    if (GetMember(i) != nullptr) {
+      // Instances, caches and links rely on the member in the slot: the
+      // stored one is read into a member of no interface and dropped.
+      globalEngine->errorMessage(
+          "Member slot already in use: stored member passed over", i);
+      InterfaceMember discarded;
+      discarded.LoadItemSig(loader, group);
+      discarded.LoadItemData(loader, group);
+      continue;
+    }
+    ExactPtr<InterfaceMember> member = MakeExact<InterfaceMember>();
+    member->SetInterfacePointer(this);
+    member->SetMemberIndexNr(i);
+    members_.SetItem(member.get(), i);
+    NoteMemberChange();
+    InterfaceMember* loaded = member.release();
+    loaded->LoadItemSig(loader, group);
+    loaded->LoadItemData(loader, group);
   }
 }
 
@@ -221,20 +226,24 @@ Zel_List* InterfaceImpl::LoadInterfaceSignature(ZelFileLoader* loader,
   for (int i = 0; i < count && !load.Stopped(); ++i) {
     if (loader->GetInfoIfTag(StreamTag("SKIP"))) {
       signature->SetItem(nullptr, i);
-    } else if (loader->GetInfoIfTag(StreamTag("INIT"))) {
-      if (!load.Charge(kMemberCost)) break;
-      ExactPtr<InterfaceMember> member = MakeExact<InterfaceMember>();
-      signature->SetItem(member.get(), i);
-      member.release()->LoadItemSig(loader, group);
-    } else if (loader->GetInfoIfTag(StreamTag("INNO"))) {
-      signature->SetItem(nullptr, i);
-    } else {
-      // Nothing was consumed, so every further slot would meet the same
-      // bytes: one report stands for them all.
+      continue;
+    }
+    const ListEntry entry = ReadListEntry(loader, "INIT", "INNO");
+    if (entry == ListEntry::kNeither) {
+      // One report stands for every further slot, which would meet the
+      // same bytes.
       load.ReportDamage(*loader, "a signature entry (SKIP, INIT or INNO)",
                         "ERROR LOADING SIG");
       break;
     }
+    if (entry == ListEntry::kEmpty) {
+      signature->SetItem(nullptr, i);
+      continue;
+    }
+    if (!load.Charge(kMemberCost)) break;
+    ExactPtr<InterfaceMember> member = MakeExact<InterfaceMember>();
+    signature->SetItem(member.get(), i);
+    member.release()->LoadItemSig(loader, group);
   }
   return signature.Release();
 }
@@ -259,12 +268,9 @@ void InterfaceImpl::LoadInterfaceChannelData(ZelFileLoader* loader,
                                              Zel_ChannelGroup* group) {
   if (loader == nullptr) return;
   for (int i = 0; i < members_.GetItemCount(); ++i) {
-    if (loader->GetInfoIfTag(StreamTag("INIT"))) {
-      InterfaceMember* member = GetMember(i);
-      if (member != nullptr) member->LoadChannelData(loader, group);
-    } else {
-      loader->GetInfoIfTag(StreamTag("INNO"));
-    }
+    if (ReadListEntry(loader, "INIT", "INNO") != ListEntry::kFilled) continue;
+    InterfaceMember* member = GetMember(i);
+    if (member != nullptr) member->LoadChannelData(loader, group);
   }
 }
 
@@ -296,65 +302,69 @@ bool InterfaceImpl::LoadInstance(ZelFileLoader* loader, int interfaceInstanceNr,
                                  Zel_ChannelGroup* group, Zel_List* signature) {
   InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
   if (loader == nullptr || info == nullptr) return true;
-
   if (signature == nullptr) {
-    // The typed layout: each stored value names its class type.
-    for (int m = 0; m < SavedEntryCount(info); ++m) {
-      if (loader->GetInfoIfTag(StreamTag("IFSI"))) {
-        globalEngine->traceMessage("FOUND IFSI");
-        if (!loader->GetInfoIfTag(StreamTag("INCT"))) {
-          globalEngine->traceMessage("EMPTY");
-          continue;
-        }
-        int32_t storedClassType = -1;
-        const bool haveType = loader->ReadInt32(&storedClassType);
-        globalEngine->traceMessage("get member", m);
-        InterfaceMember* present = GetMember(m);
-        if (!haveType || present == nullptr ||
-            present->GetClassType() != storedClassType) {
-          continue;
-        }
-        MemberInstance* object = RecordObject(info, m);
-        if (object != nullptr) object->LoadData(loader, group);
-        globalEngine->traceMessage("loading classType",
-                                   static_cast<int>(storedClassType));
-        if (storedClassType == kClassTypeValue) {
-          auto* value = dynamic_cast<IItemValue*>(object);
-          if (value != nullptr) {
-            globalEngine->traceMessage("loading GetValue", value->GetValue());
-          }
-        }
-        loader->GetInfoIfTag(StreamTag("ENDL"));
-      } else if (!loader->GetInfoIfTag(StreamTag("IFNS"))) {
-        break;  // nothing consumed: every further entry would stop here too
-      }
-    }
+    LoadTypedInstance(loader, info, group);
     return true;
   }
+  return LoadSignedInstance(loader, info, group, signature);
+}
 
+void InterfaceImpl::LoadTypedInstance(ZelFileLoader* loader, InstanceInfo* info,
+                                      Zel_ChannelGroup* group) {
+  for (int m = 0; m < SavedEntryCount(info); ++m) {
+    const ListEntry entry = ReadListEntry(loader, "IFSI", "IFNS");
+    if (entry == ListEntry::kNeither) break;
+    if (entry == ListEntry::kEmpty) continue;
+    globalEngine->traceMessage("FOUND IFSI");
+    if (!loader->GetInfoIfTag(StreamTag("INCT"))) {
+      globalEngine->traceMessage("EMPTY");
+      continue;
+    }
+    int32_t storedClassType = -1;
+    const bool haveType = loader->ReadInt32(&storedClassType);
+    globalEngine->traceMessage("get member", m);
+    InterfaceMember* present = GetMember(m);
+    if (!haveType || present == nullptr ||
+        present->GetClassType() != storedClassType) {
+      continue;
+    }
+    MemberInstance* object = RecordObject(info, m);
+    if (object != nullptr) object->LoadData(loader, group);
+    globalEngine->traceMessage("loading classType",
+                               static_cast<int>(storedClassType));
+    if (storedClassType == kClassTypeValue) {
+      auto* value = dynamic_cast<IItemValue*>(object);
+      if (value != nullptr) {
+        globalEngine->traceMessage("loading GetValue", value->GetValue());
+      }
+    }
+    loader->GetInfoIfTag(StreamTag("ENDL"));
+  }
+}
+
+bool InterfaceImpl::LoadSignedInstance(ZelFileLoader* loader,
+                                       InstanceInfo* info,
+                                       Zel_ChannelGroup* group,
+                                       Zel_List* signature) {
   bool allFit = true;
-  // One entry per stored slot, or, with an empty signature, as many as the
-  // saver writes.
-  const int count = signature->GetItemCount() != 0 ? signature->GetItemCount()
-                                                   : SavedEntryCount(info);
+  const int count = SignedEntryCount(signature, SavedEntryCount(info));
   for (int m = 0; m < count; ++m) {
     if (loader->GetInfoIfTag(StreamTag("SKIP"))) continue;
-    if (loader->GetInfoIfTag(StreamTag("IFSI"))) {
-      InterfaceMember* stored = SignatureEntry(signature, m);
-      if (StoredValueFits(stored, GetMember(m), name_)) {
-        MemberInstance* object = RecordObject(info, m);
-        if (object != nullptr) object->LoadData(loader, group);
-      } else {
-        allFit = false;
-        // Read into the stored member's own object, so that the value is
-        // passed over and lost.
-        MemberInstance* discard = stored->GetInternalInstance();
-        if (discard != nullptr) discard->LoadData(loader, group);
-      }
-      loader->GetInfoIfTag(StreamTag("ENDL"));
-    } else if (!loader->GetInfoIfTag(StreamTag("IFNS"))) {
-      break;  // nothing consumed: every further entry would stop here too
+    const ListEntry entry = ReadListEntry(loader, "IFSI", "IFNS");
+    if (entry == ListEntry::kNeither) break;
+    if (entry == ListEntry::kEmpty) continue;
+    InterfaceMember* stored = SignatureEntry(signature, m);
+    if (StoredValueFits(stored, GetMember(m), name_)) {
+      MemberInstance* object = RecordObject(info, m);
+      if (object != nullptr) object->LoadData(loader, group);
+    } else {
+      allFit = false;
+      // Read into the stored member's own object, so that the value is
+      // passed over and lost.
+      MemberInstance* discard = stored->GetInternalInstance();
+      if (discard != nullptr) discard->LoadData(loader, group);
     }
+    loader->GetInfoIfTag(StreamTag("ENDL"));
   }
   return allFit;
 }
