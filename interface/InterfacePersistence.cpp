@@ -402,55 +402,59 @@ bool InterfaceImpl::LoadInstanceChannelData(ZelFileLoader* loader,
                                             Zel_List* signature) {
   InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
   if (loader == nullptr || info == nullptr) return true;
-
   if (signature == nullptr) {
-    for (int m = 0; m < SavedEntryCount(info); ++m) {
-      if (loader->GetInfoIfTag(StreamTag("IFSI"))) {
-        if (!loader->GetInfoIfTag(StreamTag("INCT"))) continue;
-        int32_t storedClassType = -1;
-        if (!loader->ReadInt32(&storedClassType)) continue;
-        InterfaceMember* present = GetMember(m);
-        if (present == nullptr || present->GetClassType() != storedClassType) {
-          continue;
-        }
-        IItemChannel* channel = AsChannel(RecordObject(info, m));
-        if (storedClassType == kClassTypeChannel && channel != nullptr) {
-          channel->LoadChannelData(loader, group);
-        }
-        loader->GetInfoIfTag(StreamTag("ENDL"));
-      } else if (!loader->GetInfoIfTag(StreamTag("IFNS"))) {
-        break;
-      }
-    }
+    LoadTypedInstanceChannelData(loader, info, group);
     return true;
   }
+  return LoadSignedInstanceChannelData(loader, info, group, signature);
+}
 
+void InterfaceImpl::LoadTypedInstanceChannelData(ZelFileLoader* loader,
+                                                 InstanceInfo* info,
+                                                 Zel_ChannelGroup* group) {
+  for (int m = 0; m < SavedEntryCount(info); ++m) {
+    const ListEntry entry = ReadListEntry(loader, "IFSI", "IFNS");
+    if (entry == ListEntry::kNeither) break;
+    if (entry == ListEntry::kEmpty) continue;
+    if (!loader->GetInfoIfTag(StreamTag("INCT"))) continue;
+    int32_t storedClassType = -1;
+    if (!loader->ReadInt32(&storedClassType)) continue;
+    InterfaceMember* present = GetMember(m);
+    if (present == nullptr || present->GetClassType() != storedClassType) {
+      continue;
+    }
+    IItemChannel* channel = AsChannel(RecordObject(info, m));
+    if (storedClassType == kClassTypeChannel && channel != nullptr) {
+      channel->LoadChannelData(loader, group);
+    }
+    loader->GetInfoIfTag(StreamTag("ENDL"));
+  }
+}
+
+bool InterfaceImpl::LoadSignedInstanceChannelData(ZelFileLoader* loader,
+                                                  InstanceInfo* info,
+                                                  Zel_ChannelGroup* group,
+                                                  Zel_List* signature) {
   bool allFit = true;
-  // One entry per stored slot, or, with an empty signature, as many as the
-  // saver writes.
-  const int count = signature->GetItemCount() != 0 ? signature->GetItemCount()
-                                                   : SavedEntryCount(info);
+  const int count = SignedEntryCount(signature, SavedEntryCount(info));
   for (int m = 0; m < count; ++m) {
-    if (loader->GetInfoIfTag(StreamTag("IFSI"))) {
-      if (!loader->GetInfoIfTag(StreamTag("CHAC"))) {
-        loader->GetInfoIfTag(StreamTag("OCHA"));
-        continue;
+    const ListEntry entry = ReadListEntry(loader, "IFSI", "IFNS");
+    if (entry == ListEntry::kNeither) break;
+    if (entry == ListEntry::kEmpty) continue;
+    // "CHAC" and a channel's data, or "OCHA" for any other member's value.
+    if (ReadListEntry(loader, "CHAC", "OCHA") != ListEntry::kFilled) continue;
+    InterfaceMember* stored = SignatureEntry(signature, m);
+    InterfaceMember* present = GetMember(m);
+    if (StoredValueFits(stored, present, name_)) {
+      IItemChannel* channel = AsChannel(RecordObject(info, m));
+      if (channel != nullptr && present != nullptr &&
+          present->GetClassType() == kClassTypeChannel) {
+        channel->LoadChannelData(loader, group);
       }
-      InterfaceMember* stored = SignatureEntry(signature, m);
-      InterfaceMember* present = GetMember(m);
-      if (StoredValueFits(stored, present, name_)) {
-        IItemChannel* channel = AsChannel(RecordObject(info, m));
-        if (channel != nullptr && present != nullptr &&
-            present->GetClassType() == kClassTypeChannel) {
-          channel->LoadChannelData(loader, group);
-        }
-      } else {
-        allFit = false;
-        IItemChannel* discard = AsChannel(stored->GetInternalInstance());
-        if (discard != nullptr) discard->LoadChannelData(loader, group);
-      }
-    } else if (!loader->GetInfoIfTag(StreamTag("IFNS"))) {
-      break;
+    } else {
+      allFit = false;
+      IItemChannel* discard = AsChannel(stored->GetInternalInstance());
+      if (discard != nullptr) discard->LoadChannelData(loader, group);
     }
   }
   return allFit;
