@@ -98,11 +98,9 @@ bool InterfaceCombinationImpl::LoadInterfaceComb(ZelFileLoader* loader,
   ReadEntryCount(loader, "ICIC", &count);
   for (int p = 0; p < count; ++p) {
     if (load.Stopped()) return false;
-    if (!loader->GetInfoIfTag(StreamTag("ICID"))) {
-      // Nothing consumed: every further position would meet the same bytes.
-      if (!loader->GetInfoIfTag(StreamTag("ICNI"))) break;
-      continue;
-    }
+    const ListEntry entry = ReadListEntry(loader, "ICID", "ICNI");
+    if (entry == ListEntry::kNeither) break;
+    if (entry == ListEntry::kEmpty) continue;
     InterfaceDef def;
     loader->ReadBlock(&def, sizeof(def));
     if (IsZeroGuid(def.interfaceGuid)) continue;
@@ -150,15 +148,17 @@ void InterfaceCombinationImpl::LoadInterfaceCombChannelData(
   for (int p = 0; p < count; ++p) {
     if (load.Stopped()) return;
     Interface* iface = GetInterface(p);
-    if (iface == nullptr || !loader->GetInfoIfTag(StreamTag("ICID"))) {
-      // Past the last position nothing but a marker can be read, so a
-      // damaged count does not make every combination walk the whole data.
+    if (iface == nullptr) {
+      // Where no interface stands only a marker is passed over; past the
+      // last position nothing else can be read, so a damaged count does not
+      // make every combination walk the whole data.
       if (!loader->GetInfoIfTag(StreamTag("ICNI")) &&
           p >= interfaces_.GetItemCount()) {
         break;
       }
       continue;
     }
+    if (ReadListEntry(loader, "ICID", "ICNI") != ListEntry::kFilled) continue;
     InterfaceDef def;
     loader->ReadBlock(&def, sizeof(def));
     if (IsZeroGuid(def.interfaceGuid)) continue;
@@ -250,11 +250,9 @@ bool InterfaceCombinationImpl::LoadClassInstance(ZelFileLoader* loader,
   ReadEntryCount(loader, "ICIC", &count);
   for (int p = 0; p < count; ++p) {
     if (load.Stopped()) return false;
-    if (!loader->GetInfoIfTag(StreamTag("ICTD"))) {
-      // Nothing consumed: every further position would meet the same bytes.
-      if (!loader->GetInfoIfTag(StreamTag("ICNF"))) break;
-      continue;
-    }
+    const ListEntry entry = ReadListEntry(loader, "ICTD", "ICNF");
+    if (entry == ListEntry::kNeither) break;
+    if (entry == ListEntry::kEmpty) continue;
     GUID storedGuid = {};
     loader->ReadGuid(&storedGuid);
     Interface* iface = GetInterface(p);
