@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "brindle/EngineInterface.h"
 #include "brindle/InterfaceRegistry.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
@@ -14,6 +13,7 @@
 #include "brindle/Zel_ChannelGroup.h"
 #include "combination/InterfaceCombinationImpl.h"
 #include "core/ExactDelete.h"
+#include "core/ModuleServices.h"
 #include "core/StreamLists.h"
 #include "interface/InterfaceImpl.h"
 #include "interfacecreation/Interface.h"
@@ -185,7 +185,7 @@ bool InterfaceCreation::LoadInterfacesChannelData(ZelFileLoader& loader,
         load.ReportDamage(loader, "an interface's channel data (ICIT or ICNO)",
                           "ERROR LoadInterfaceChannelData", i);
         if (iface != nullptr) {
-          globalEngine->errorMessage("interfacename", iface->GetName());
+          Report(Facility::kError, "interfacename", iface->GetName());
         }
         return false;
     }

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "brindle/EngineInterface.h"
 #include "brindle/InterfaceRegistry.h"
 #include "core/CombinationDirectory.h"
 #include "core/InterfaceIdChanges.h"
@@ -87,11 +86,10 @@ bool InterfaceCombinationImpl::AddInterface(InterfaceDef* def, int position) {
   Interface* iface =
       registry_ != nullptr ? registry_->ResolveInterface(def) : nullptr;
   if (iface == nullptr) {
-    if (globalEngine == nullptr) return false;
-    globalEngine->warningMessage(
-        "We didn't find the interface the group that has our needed "
-        "interface definition is not found");
-    globalEngine->warningMessage("Class name ", name_);
+    Report(Facility::kWarning,
+           "We didn't find the interface the group that has our needed "
+           "interface definition is not found");
+    Report(Facility::kWarning, "Class name ", name_);
     return false;
   }
   // Overwriting an occupied position would orphan the instances of the

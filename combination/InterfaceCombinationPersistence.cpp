@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "brindle/ClassInstance.h"
-#include "brindle/EngineInterface.h"
 #include "brindle/InterfaceRegistry.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
 #include "brindle/ZelLoadState.h"
 #include "combination/InterfaceCombinationImpl.h"
+#include "core/ModuleServices.h"
 #include "core/Prefetch.h"
 #include "core/SignatureList.h"
 #include "core/StreamLists.h"
@@ -50,9 +50,9 @@ void SavePositions(ZelFileSaver* saver, InterfaceCombination* combination,
 // A stored instance that no longer fits its interface is loaded as far as it
 // fits; the message names the class it belongs to.
 void WarnSavedDifferently(const char* className) {
-  globalEngine->warningMessage(
-      "Interface was saved differently then at loading time for class: ",
-      className);
+  Report(Facility::kWarning,
+         "Interface was saved differently then at loading time for class: ",
+         className);
 }
 
 }  // namespace
@@ -84,7 +84,8 @@ bool InterfaceCombinationImpl::LoadInterfaceComb(ZelFileLoader* loader,
         registry_ != nullptr ? registry_->FindInterfaceComb(&def) : nullptr;
     if (clash != nullptr && clash != this) {
       CoCreateGuid(&guid_);
-      globalEngine->warningMessage(
+      Report(
+          Facility::kWarning,
           "The channel group was loaded with the same interface as an already "
           "loaded channelgroup");
     } else {
@@ -105,7 +106,7 @@ bool InterfaceCombinationImpl::LoadInterfaceComb(ZelFileLoader* loader,
     loader->ReadBlock(&def, sizeof(def));
     if (IsZeroGuid(def.interfaceGuid)) continue;
     if (!AddInterface(&def, p)) {
-      globalEngine->traceMessage("Error interface not found!", name_);
+      Report(Facility::kTrace, "Error interface not found!", name_);
       return false;
     }
     if (GetInternalInstanceNr(p) == -1 && load.Stopped()) {
@@ -117,7 +118,7 @@ bool InterfaceCombinationImpl::LoadInterfaceComb(ZelFileLoader* loader,
     }
     Interface* iface = GetInterface(p);
     if (iface == nullptr) {
-      globalEngine->traceMessage("Error interface not found!", name_);
+      Report(Facility::kTrace, "Error interface not found!", name_);
       continue;
     }
     SignatureList signature(iface,
@@ -258,8 +259,8 @@ bool InterfaceCombinationImpl::LoadClassInstance(ZelFileLoader* loader,
     Interface* iface = GetInterface(p);
     if (iface == nullptr ||
         iface->GetInterfaceDef().interfaceGuid != storedGuid) {
-      globalEngine->traceMessage(
-          "Error interface not found! skipping instance load", name_);
+      Report(Facility::kTrace,
+             "Error interface not found! skipping instance load", name_);
       return false;
     }
     // An empty list loads every stored value without comparing members.

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "brindle/EngineInterface.h"
 #include "brindle/InterfaceRegistry.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
 #include "brindle/ZelLoadState.h"
 #include "core/CombinationDirectory.h"
 #include "core/ExactDelete.h"
+#include "core/ModuleServices.h"
 #include "core/Prefetch.h"
 #include "core/SignatureList.h"
 #include "core/StreamLists.h"
@@ -67,21 +67,21 @@ bool StoredValueFits(InterfaceMember* stored, InterfaceMember* present,
   if (present == nullptr) return false;
   for (const TypeCheck& check : kTypeChecks) {
     if ((stored->*check.type)() != (present->*check.type)()) {
-      globalEngine->warningMessage(check.message, interfaceName);
+      Report(Facility::kWarning, check.message, interfaceName);
       return false;
     }
   }
   MemberInstance* storedInstance = stored->GetInternalInstance();
   MemberInstance* presentInstance = present->GetInternalInstance();
   if (storedInstance == nullptr || presentInstance == nullptr) {
-    globalEngine->traceMessage("instance NULL");
+    Report(Facility::kTrace, "instance NULL");
     return false;
   }
   if (!storedInstance->IsSameType(presentInstance)) {
-    globalEngine->warningMessage(
-        "Current class interface its channel function or overloaded type is "
-        "different then old instance from disk",
-        interfaceName);
+    Report(Facility::kWarning,
+           "Current class interface its channel function or overloaded type is "
+           "different then old instance from disk",
+           interfaceName);
     return false;
   }
   return true;
@@ -138,18 +138,18 @@ void InterfaceImpl::LoadInterface(ZelFileLoader* loader,
   // GUID: the combination finds its positions by it.
   if (loader->ReadTaggedGuid(StreamTag("INID"), &storedGuid)) {
     if (CombinationDirectory::IsHeld(this)) {
-      globalEngine->errorMessage(
-          "Interface held by a combination keeps its GUID");
+      Report(Facility::kError,
+             "Interface held by a combination keeps its GUID");
     } else {
       InterfaceDef def;
       def.interfaceGuid = storedGuid;
       if (registry_ != nullptr) clash = registry_->FindLoadedInterface(&def);
       if (clash == this) clash = nullptr;
       if (clash != nullptr) {
-        globalEngine->errorMessage("Changing interface GUID!");
+        Report(Facility::kError, "Changing interface GUID!");
         CoCreateGuid(&guid_);
-        globalEngine->errorMessage("Interface name already available",
-                                   clash->GetName());
+        Report(Facility::kError, "Interface name already available",
+               clash->GetName());
       } else {
         guid_ = storedGuid;
       }
@@ -158,7 +158,7 @@ void InterfaceImpl::LoadInterface(ZelFileLoader* loader,
   loader->ReadTaggedBool(StreamTag("INPI"), &isPrivate_);
   loader->ReadTaggedText(StreamTag("ININ"), name_, sizeof(name_));
   if (clash != nullptr) {
-    globalEngine->errorMessage("Interface name to load new", name_);
+    Report(Facility::kError, "Interface name to load new", name_);
   }
 
   ZelLoadState& load = loader->GetLoadState();
@@ -180,8 +180,8 @@ void InterfaceImpl::LoadInterface(ZelFileLoader* loader,
     if (GetMember(i) != nullptr) {
       // Instances, caches and links rely on the member in the slot: the
       // stored one is read into a member of no interface and dropped.
-      globalEngine->errorMessage(
-          "Member slot already in use: stored member passed over", i);
+      Report(Facility::kError,
+             "Member slot already in use: stored member passed over", i);
       InterfaceMember discarded;
       discarded.LoadItemSig(loader, group);
       discarded.LoadItemData(loader, group);
@@ -315,14 +315,14 @@ void InterfaceImpl::LoadTypedInstance(ZelFileLoader* loader, InstanceInfo* info,
     const ListEntry entry = ReadListEntry(loader, "IFSI", "IFNS");
     if (entry == ListEntry::kNeither) break;
     if (entry == ListEntry::kEmpty) continue;
-    globalEngine->traceMessage("FOUND IFSI");
+    Report(Facility::kTrace, "FOUND IFSI");
     if (!loader->GetInfoIfTag(StreamTag("INCT"))) {
-      globalEngine->traceMessage("EMPTY");
+      Report(Facility::kTrace, "EMPTY");
       continue;
     }
     int32_t storedClassType = -1;
     const bool haveType = loader->ReadInt32(&storedClassType);
-    globalEngine->traceMessage("get member", m);
+    Report(Facility::kTrace, "get member", m);
     InterfaceMember* present = GetMember(m);
     if (!haveType || present == nullptr ||
         present->GetClassType() != storedClassType) {
@@ -330,12 +330,12 @@ void InterfaceImpl::LoadTypedInstance(ZelFileLoader* loader, InstanceInfo* info,
     }
     MemberInstance* object = RecordObject(info, m);
     if (object != nullptr) object->LoadData(loader, group);
-    globalEngine->traceMessage("loading classType",
-                               static_cast<int>(storedClassType));
+    Report(Facility::kTrace, "loading classType",
+           static_cast<int>(storedClassType));
     if (storedClassType == kClassTypeValue) {
       auto* value = dynamic_cast<IItemValue*>(object);
       if (value != nullptr) {
-        globalEngine->traceMessage("loading GetValue", value->GetValue());
+        Report(Facility::kTrace, "loading GetValue", value->GetValue());
       }
     }
     loader->GetInfoIfTag(StreamTag("ENDL"));
