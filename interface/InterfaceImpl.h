@@ -100,19 +100,6 @@ class INTERFACECREATION_API InterfaceImpl : public Interface {
   uint64_t RecordCost();
   // The number of entries an instance's saved data holds.
   int SavedEntryCount(InstanceInfo* info);
-  // The two layouts of an instance's data and of its channel data, for a
-  // record that exists: the typed one, read when no signature is given
-  // (every answer is true), and the one a signature guides, which answers
-  // whether every stored value fitted.
-  void LoadTypedInstance(ZelFileLoader* loader, InstanceInfo* info,
-                         Zel_ChannelGroup* group);
-  bool LoadSignedInstance(ZelFileLoader* loader, InstanceInfo* info,
-                          Zel_ChannelGroup* group, Zel_List* signature);
-  void LoadTypedInstanceChannelData(ZelFileLoader* loader, InstanceInfo* info,
-                                    Zel_ChannelGroup* group);
-  bool LoadSignedInstanceChannelData(ZelFileLoader* loader, InstanceInfo* info,
-                                     Zel_ChannelGroup* group,
-                                     Zel_List* signature);
   void ForgetCachedValue(int memberNr, int classInstanceNr);
   // Destroys the object the record owns for the member and clears the
   // entries of records that share it through their template.

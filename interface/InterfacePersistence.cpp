@@ -298,38 +298,42 @@ void InterfaceImpl::SaveInstance(ZelFileSaver* saver, int interfaceInstanceNr,
   }
 }
 
-bool InterfaceImpl::LoadInstance(ZelFileLoader* loader, int interfaceInstanceNr,
-                                 Zel_ChannelGroup* group, Zel_List* signature) {
-  InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
-  if (loader == nullptr || info == nullptr) return true;
-  if (signature == nullptr) {
-    LoadTypedInstance(loader, info, group);
-    return true;
-  }
-  return LoadSignedInstance(loader, info, group, signature);
-}
+namespace {
 
-void InterfaceImpl::LoadTypedInstance(ZelFileLoader* loader, InstanceInfo* info,
-                                      Zel_ChannelGroup* group) {
-  for (int m = 0; m < SavedEntryCount(info); ++m) {
-    const ListEntry entry = ReadListEntry(loader, "IFSI", "IFNS");
+// What the reading of one instance works on: the interface as it now stands,
+// the instance's record (which exists) and how many entries to read.
+struct InstanceRead {
+  InterfaceImpl* iface;
+  const char* name;  // the interface's, for messages
+  InstanceInfo* info;
+  int entryCount;
+  ZelFileLoader* loader;
+  Zel_ChannelGroup* group;
+};
+
+// The typed layout of instance data, read when no signature is given: each
+// stored value names its class type and is read only into a member of that
+// class type. Nothing it reads is judged: the caller answers true.
+void LoadTypedInstance(const InstanceRead& read) {
+  for (int m = 0; m < read.entryCount; ++m) {
+    const ListEntry entry = ReadListEntry(read.loader, "IFSI", "IFNS");
     if (entry == ListEntry::kNeither) break;
     if (entry == ListEntry::kEmpty) continue;
     Report(Facility::kTrace, "FOUND IFSI");
-    if (!loader->GetInfoIfTag(StreamTag("INCT"))) {
+    if (!read.loader->GetInfoIfTag(StreamTag("INCT"))) {
       Report(Facility::kTrace, "EMPTY");
       continue;
     }
     int32_t storedClassType = -1;
-    const bool haveType = loader->ReadInt32(&storedClassType);
+    const bool haveType = read.loader->ReadInt32(&storedClassType);
     Report(Facility::kTrace, "get member", m);
-    InterfaceMember* present = GetMember(m);
+    InterfaceMember* present = read.iface->GetMember(m);
     if (!haveType || present == nullptr ||
         present->GetClassType() != storedClassType) {
       continue;
     }
-    MemberInstance* object = RecordObject(info, m);
-    if (object != nullptr) object->LoadData(loader, group);
+    MemberInstance* object = RecordObject(read.info, m);
+    if (object != nullptr) object->LoadData(read.loader, read.group);
     Report(Facility::kTrace, "loading classType",
            static_cast<int>(storedClassType));
     if (storedClassType == kClassTypeValue) {
@@ -338,35 +342,51 @@ void InterfaceImpl::LoadTypedInstance(ZelFileLoader* loader, InstanceInfo* info,
         Report(Facility::kTrace, "loading GetValue", value->GetValue());
       }
     }
-    loader->GetInfoIfTag(StreamTag("ENDL"));
+    read.loader->GetInfoIfTag(StreamTag("ENDL"));
   }
 }
 
-bool InterfaceImpl::LoadSignedInstance(ZelFileLoader* loader,
-                                       InstanceInfo* info,
-                                       Zel_ChannelGroup* group,
-                                       Zel_List* signature) {
+// Instance data as a signature guides it: a stored value is read into the
+// present object only where it fits the member it was stored for; answers
+// whether every stored value fitted.
+bool LoadSignedInstance(const InstanceRead& read, Zel_List* signature) {
   bool allFit = true;
-  const int count = SignedEntryCount(signature, SavedEntryCount(info));
-  for (int m = 0; m < count; ++m) {
-    if (loader->GetInfoIfTag(StreamTag("SKIP"))) continue;
-    const ListEntry entry = ReadListEntry(loader, "IFSI", "IFNS");
+  for (int m = 0; m < read.entryCount; ++m) {
+    if (read.loader->GetInfoIfTag(StreamTag("SKIP"))) continue;
+    const ListEntry entry = ReadListEntry(read.loader, "IFSI", "IFNS");
     if (entry == ListEntry::kNeither) break;
     if (entry == ListEntry::kEmpty) continue;
     InterfaceMember* stored = SignatureEntry(signature, m);
-    if (StoredValueFits(stored, GetMember(m), name_)) {
-      MemberInstance* object = RecordObject(info, m);
-      if (object != nullptr) object->LoadData(loader, group);
+    if (StoredValueFits(stored, read.iface->GetMember(m), read.name)) {
+      MemberInstance* object = RecordObject(read.info, m);
+      if (object != nullptr) object->LoadData(read.loader, read.group);
     } else {
       allFit = false;
       // Read into the stored member's own object, so that the value is
       // passed over and lost.
       MemberInstance* discard = stored->GetInternalInstance();
-      if (discard != nullptr) discard->LoadData(loader, group);
+      if (discard != nullptr) discard->LoadData(read.loader, read.group);
     }
-    loader->GetInfoIfTag(StreamTag("ENDL"));
+    read.loader->GetInfoIfTag(StreamTag("ENDL"));
   }
   return allFit;
+}
+
+}  // namespace
+
+bool InterfaceImpl::LoadInstance(ZelFileLoader* loader, int interfaceInstanceNr,
+                                 Zel_ChannelGroup* group, Zel_List* signature) {
+  InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
+  if (loader == nullptr || info == nullptr) return true;
+  if (signature == nullptr) {
+    LoadTypedInstance(
+        {this, name_, info, SavedEntryCount(info), loader, group});
+    return true;
+  }
+  return LoadSignedInstance(
+      {this, name_, info, SignedEntryCount(signature, SavedEntryCount(info)),
+       loader, group},
+      signature);
 }
 
 void InterfaceImpl::SaveInstanceChannelData(ZelFileSaver* saver,
@@ -396,6 +416,63 @@ void InterfaceImpl::SaveInstanceChannelData(ZelFileSaver* saver,
   }
 }
 
+namespace {
+
+// The typed layout of instance channel data, read when no signature is
+// given: a channel member's data is read where the stored class type is the
+// present member's. Nothing it reads is judged: the caller answers true.
+void LoadTypedInstanceChannelData(const InstanceRead& read) {
+  for (int m = 0; m < read.entryCount; ++m) {
+    const ListEntry entry = ReadListEntry(read.loader, "IFSI", "IFNS");
+    if (entry == ListEntry::kNeither) break;
+    if (entry == ListEntry::kEmpty) continue;
+    if (!read.loader->GetInfoIfTag(StreamTag("INCT"))) continue;
+    int32_t storedClassType = -1;
+    if (!read.loader->ReadInt32(&storedClassType)) continue;
+    InterfaceMember* present = read.iface->GetMember(m);
+    if (present == nullptr || present->GetClassType() != storedClassType) {
+      continue;
+    }
+    IItemChannel* channel = AsChannel(RecordObject(read.info, m));
+    if (storedClassType == kClassTypeChannel && channel != nullptr) {
+      channel->LoadChannelData(read.loader, read.group);
+    }
+    read.loader->GetInfoIfTag(StreamTag("ENDL"));
+  }
+}
+
+// Instance channel data as a signature guides it, with the fit of each
+// stored value decided as for instance data; answers whether every stored
+// value fitted.
+bool LoadSignedInstanceChannelData(const InstanceRead& read,
+                                   Zel_List* signature) {
+  bool allFit = true;
+  for (int m = 0; m < read.entryCount; ++m) {
+    const ListEntry entry = ReadListEntry(read.loader, "IFSI", "IFNS");
+    if (entry == ListEntry::kNeither) break;
+    if (entry == ListEntry::kEmpty) continue;
+    // "CHAC" and a channel's data, or "OCHA" for any other member's value.
+    if (ReadListEntry(read.loader, "CHAC", "OCHA") != ListEntry::kFilled)
+      continue;
+    InterfaceMember* stored = SignatureEntry(signature, m);
+    InterfaceMember* present = read.iface->GetMember(m);
+    if (StoredValueFits(stored, present, read.name)) {
+      IItemChannel* channel = AsChannel(RecordObject(read.info, m));
+      if (channel != nullptr && present != nullptr &&
+          present->GetClassType() == kClassTypeChannel) {
+        channel->LoadChannelData(read.loader, read.group);
+      }
+    } else {
+      allFit = false;
+      IItemChannel* discard = AsChannel(stored->GetInternalInstance());
+      if (discard != nullptr) discard->LoadChannelData(read.loader, read.group);
+    }
+  }
+  return allFit;
+}
+
+}  // namespace
+
 bool InterfaceImpl::LoadInstanceChannelData(ZelFileLoader* loader,
                                             int interfaceInstanceNr,
                                             Zel_ChannelGroup* group,
@@ -403,59 +480,12 @@ bool InterfaceImpl::LoadInstanceChannelData(ZelFileLoader* loader,
   InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
   if (loader == nullptr || info == nullptr) return true;
   if (signature == nullptr) {
-    LoadTypedInstanceChannelData(loader, info, group);
+    LoadTypedInstanceChannelData(
+        {this, name_, info, SavedEntryCount(info), loader, group});
     return true;
   }
-  return LoadSignedInstanceChannelData(loader, info, group, signature);
-}
-
-void InterfaceImpl::LoadTypedInstanceChannelData(ZelFileLoader* loader,
-                                                 InstanceInfo* info,
-                                                 Zel_ChannelGroup* group) {
-  for (int m = 0; m < SavedEntryCount(info); ++m) {
-    const ListEntry entry = ReadListEntry(loader, "IFSI", "IFNS");
-    if (entry == ListEntry::kNeither) break;
-    if (entry == ListEntry::kEmpty) continue;
-    if (!loader->GetInfoIfTag(StreamTag("INCT"))) continue;
-    int32_t storedClassType = -1;
-    if (!loader->ReadInt32(&storedClassType)) continue;
-    InterfaceMember* present = GetMember(m);
-    if (present == nullptr || present->GetClassType() != storedClassType) {
-      continue;
-    }
-    IItemChannel* channel = AsChannel(RecordObject(info, m));
-    if (storedClassType == kClassTypeChannel && channel != nullptr) {
-      channel->LoadChannelData(loader, group);
-    }
-    loader->GetInfoIfTag(StreamTag("ENDL"));
-  }
-}
-
-bool InterfaceImpl::LoadSignedInstanceChannelData(ZelFileLoader* loader,
-                                                  InstanceInfo* info,
-                                                  Zel_ChannelGroup* group,
-                                                  Zel_List* signature) {
-  bool allFit = true;
-  const int count = SignedEntryCount(signature, SavedEntryCount(info));
-  for (int m = 0; m < count; ++m) {
-    const ListEntry entry = ReadListEntry(loader, "IFSI", "IFNS");
-    if (entry == ListEntry::kNeither) break;
-    if (entry == ListEntry::kEmpty) continue;
-    // "CHAC" and a channel's data, or "OCHA" for any other member's value.
-    if (ReadListEntry(loader, "CHAC", "OCHA") != ListEntry::kFilled) continue;
-    InterfaceMember* stored = SignatureEntry(signature, m);
-    InterfaceMember* present = GetMember(m);
-    if (StoredValueFits(stored, present, name_)) {
-      IItemChannel* channel = AsChannel(RecordObject(info, m));
-      if (channel != nullptr && present != nullptr &&
-          present->GetClassType() == kClassTypeChannel) {
-        channel->LoadChannelData(loader, group);
-      }
-    } else {
-      allFit = false;
-      IItemChannel* discard = AsChannel(stored->GetInternalInstance());
-      if (discard != nullptr) discard->LoadChannelData(loader, group);
-    }
-  }
-  return allFit;
+  return LoadSignedInstanceChannelData(
+      {this, name_, info, SignedEntryCount(signature, SavedEntryCount(info)),
+       loader, group},
+      signature);
 }
