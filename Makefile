@@ -61,12 +61,15 @@ test-package: test-debug
 
 # Everything built for 64-bit Windows with mingw-w64 and the test suite run
 # under Wine; then the demo's files of both systems compared and loaded
-# across (needs the Linux debug build's brindle).
+# across (needs the Linux debug build's brindle). Wine now and then fails to
+# start a program when many start at once (no output at all): what failed
+# runs once more, one at a time, and a real fault fails again.
 test-windows: setup-test-windows
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
 	WINEDEBUG=-all wineboot --init >/dev/null 2>&1 || true
-	WINEDEBUG=-all ctest --preset windows -j $(JOBS)
+	WINEDEBUG=-all ctest --preset windows -j $(JOBS) || \
+	  WINEDEBUG=-all ctest --preset windows --rerun-failed --output-on-failure
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS) --target brindle InterfaceCreation
 	./testing/check_windows_files.sh build/debug build/windows

@@ -28,7 +28,7 @@ tmp=$(mktemp -d) || exit 2
 trap 'rm -rf "$tmp"' EXIT
 
 if ! "$clangxx" --target=x86_64-pc-windows-msvc -ffreestanding -std=c++17 \
-  -DBRINDLE_OWN_GUID_TYPE -I include -I host/include -S -o /dev/null \
+  -DBRINDLE_OWN_GUID_TYPE -I contract/include -I include -I host/include -S -o /dev/null \
   -Xclang -fdump-vtable-layouts abi/msvc_probe.cpp \
   >"$tmp/dump" 2>"$tmp/errors"; then
   echo "abi/msvc_probe.cpp does not compile for x86_64-pc-windows-msvc:"
@@ -41,7 +41,8 @@ cat "$tmp/errors"
   for entry in "${not_checked[@]}"; do
     name=${entry%%|*}
     echo "N $name ${entry#*|}"
-    if grep -qE "^class [A-Z_]+ $name( |$)" include/interfacecreation/*.h; then
+    if grep -qE "^class [A-Z_]+ $name( |$)" contract/include/interfacecreation/*.h \
+      include/interfacecreation/*.h; then
       echo "E $name is a module class: module classes are checked on both ABIs"
     fi
   done

@@ -12,6 +12,7 @@
 
 #include "testing/ProjectGenerator.h"
 #include "testing/ProjectRoundTrip.h"
+#include "testing/TempFolder.h"
 
 namespace {
 
@@ -87,17 +88,12 @@ std::vector<uint64_t> Seeds() {
   return seeds;
 }
 
-std::string TempFolder() {
-  std::string folder = ::testing::TempDir();
-  while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) {
-    folder.pop_back();
-  }
-  return folder;
-}
-
 TEST(ProjectRoundTripTest, WhatItSavesItLoadsBackExactly) {
+  // A folder of this run's own: runs side by side must not share the files.
+  const TempFolder folder;
+  ASSERT_TRUE(folder.made());
   RoundTripOptions options;
-  options.fileFolder = TempFolder();
+  options.fileFolder = folder.path();
   std::map<std::string, int> reach;
   const std::vector<uint64_t> seeds = Seeds();
   for (uint64_t seed : seeds) {

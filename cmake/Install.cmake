@@ -42,7 +42,10 @@ install(TARGETS InterfaceCreationHeaders Brindle InterfaceCreation
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/interfacecreation
+# The module contract and the module's public classes install into one
+# folder, include/interfacecreation/.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/contract/include/interfacecreation
+                  ${PROJECT_SOURCE_DIR}/include/interfacecreation
                   ${PROJECT_SOURCE_DIR}/host/include/brindle
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h")

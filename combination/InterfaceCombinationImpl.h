@@ -1,5 +1,5 @@
 // The module's combination: the fields and helpers behind the
-// InterfaceCombination contract (include/interfacecreation/
+// InterfaceCombination contract (interfacecreation/
 // InterfaceCombination.h, which documents every operation). Made and
 // destroyed only by the owning InterfaceCreation channel, through this type.
 #ifndef INTERFACECREATION_COMBINATION_INTERFACECOMBINATIONIMPL_H_

@@ -6,28 +6,11 @@
 
 namespace {
 
-constexpr uint64_t kTagSize = 4;
-constexpr uint64_t kBlockSizeSize = 8;
 // Bytes GetBuffer shows after the offset.
 constexpr uint64_t kShownBytes = 8;
 
 // GetTagData's answer while no bytes are set.
 char emptyBuffer[1] = {0};
-
-// The 4 bytes a tag text stands for: its characters up to the first zero,
-// padded with zeros (the form the saver writes).
-void TagBytes(const char* tag, char bytes[4]) {
-  std::memset(bytes, 0, 4);
-  for (int i = 0; i < 4 && tag[i] != '\0'; ++i) bytes[i] = tag[i];
-}
-
-uint64_t ReadLittleEndian64(const char* bytes) {
-  uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) {
-    value = (value << 8) | static_cast<unsigned char>(bytes[i]);
-  }
-  return value;
-}
 
 }  // namespace
 
@@ -99,32 +82,25 @@ void ZelFileLoader::SetPartBuffer(char* data, int size,
 
 uint64_t ZelFileLoader::GetTagTestCount() { return tagTestCount_; }
 
-bool ZelFileLoader::GetInfoIfTag(const char* tag) {
+// The forms that take the tag as text read through the StreamTag forms
+// (inline in the header); a null tag is a test that fails.
+bool ZelFileLoader::NoTag() {
   ++tagTestCount_;
-  if (tag == nullptr || GetRemainingBytes() < kTagSize) return false;
-  char expected[4];
-  TagBytes(tag, expected);
-  if (std::memcmp(data_ + position_, expected, kTagSize) != 0) return false;
-  position_ += kTagSize;
-  return true;
+  return false;
+}
+
+bool ZelFileLoader::GetInfoIfTag(const char* tag) {
+  return tag != nullptr ? GetInfoIfTag(StreamTag::FromText(tag)) : NoTag();
 }
 
 bool ZelFileLoader::IsTaggedBlockNext(const char* tag, uint64_t size) const {
-  if (tag == nullptr || GetRemainingBytes() < kTagSize + kBlockSizeSize) {
-    return false;
-  }
-  char expected[4];
-  TagBytes(tag, expected);
-  if (std::memcmp(data_ + position_, expected, kTagSize) != 0) return false;
-  const uint64_t stored = ReadLittleEndian64(data_ + position_ + kTagSize);
-  return stored == size &&
-         size <= GetRemainingBytes() - kTagSize - kBlockSizeSize;
+  return tag != nullptr && IsTaggedBlockNext(StreamTag::FromText(tag), size);
 }
 
 int64_t ZelFileLoader::PeekBlockSize() const {
-  if (GetRemainingBytes() < kBlockSizeSize) return -1;
-  uint64_t size = ReadLittleEndian64(data_ + position_);
-  if (size > GetRemainingBytes() - kBlockSizeSize) return -1;
+  if (GetRemainingBytes() < kBlockSizeBytes) return -1;
+  uint64_t size = LoadLittleEndian64(data_ + position_);
+  if (size > GetRemainingBytes() - kBlockSizeBytes) return -1;
   return static_cast<int64_t>(size);
 }
 
@@ -132,7 +108,7 @@ char* ZelFileLoader::PeekBlockData(uint64_t* size) {
   const int64_t blockSize = PeekBlockSize();
   if (blockSize < 0) return nullptr;
   if (size != nullptr) *size = static_cast<uint64_t>(blockSize);
-  return data_ + position_ + kBlockSizeSize;
+  return data_ + position_ + kBlockSizeBytes;
 }
 
 int64_t ZelFileLoader::CopyTagDataToPointer(void* dest, uint64_t room) {
@@ -144,10 +120,10 @@ int64_t ZelFileLoader::CopyTagDataToPointer(void* dest, uint64_t room) {
   uint64_t blockSize = static_cast<uint64_t>(size);
   uint64_t copied = room < blockSize ? room : blockSize;
   if (dest != nullptr && copied > 0) {
-    std::memcpy(dest, data_ + position_ + kBlockSizeSize,
+    std::memcpy(dest, data_ + position_ + kBlockSizeBytes,
                 static_cast<size_t>(copied));
   }
-  position_ += kBlockSizeSize + blockSize;
+  position_ += kBlockSizeBytes + blockSize;
   return size;
 }
 
@@ -188,46 +164,55 @@ bool ZelFileLoader::ReadText(char* field, uint64_t fieldSize) {
 
 bool ZelFileLoader::ReadTaggedBlock(const char* tag, void* field,
                                     uint64_t size) {
-  return GetInfoIfTag(tag) && ReadBlock(field, size);
+  return tag != nullptr ? ReadTaggedBlock(StreamTag::FromText(tag), field, size)
+                        : NoTag();
 }
 
 bool ZelFileLoader::ReadTaggedInt32(const char* tag, int32_t* value) {
-  return GetInfoIfTag(tag) && ReadInt32(value);
+  return tag != nullptr ? ReadTaggedInt32(StreamTag::FromText(tag), value)
+                        : NoTag();
 }
 
 bool ZelFileLoader::ReadTaggedBool(const char* tag, bool* value) {
-  return GetInfoIfTag(tag) && ReadBool(value);
+  return tag != nullptr ? ReadTaggedBool(StreamTag::FromText(tag), value)
+                        : NoTag();
 }
 
 bool ZelFileLoader::ReadTaggedGuid(const char* tag, GUID* guid) {
-  return GetInfoIfTag(tag) && ReadGuid(guid);
+  return tag != nullptr ? ReadTaggedGuid(StreamTag::FromText(tag), guid)
+                        : NoTag();
 }
 
 bool ZelFileLoader::ReadTaggedText(const char* tag, char* field,
                                    uint64_t fieldSize) {
-  return GetInfoIfTag(tag) && ReadText(field, fieldSize);
+  return tag != nullptr
+             ? ReadTaggedText(StreamTag::FromText(tag), field, fieldSize)
+             : NoTag();
 }
 
 ZelFileLoader::CountRead ZelFileLoader::ReadTaggedCount(const char* tag,
+                                                        int32_t* count) {
+  if (tag == nullptr) {
+    NoTag();
+    return CountRead::kAbsent;
+  }
+  return ReadTaggedCount(StreamTag::FromText(tag), count);
+}
+
+ZelFileLoader::CountRead ZelFileLoader::ReadTaggedCount(StreamTag tag,
                                                         int32_t* count) {
   // A block shorter than 4 bytes changes only the bytes it holds.
   int32_t stored = *count;
   if (!ReadTaggedInt32(tag, &stored)) return CountRead::kAbsent;
   if (stored < 0) stored = 0;
-  const uint64_t most = GetRemainingBytes() / 4;
+  // Every entry of a list takes at least one tag.
+  const uint64_t most = GetRemainingBytes() / kTagBytes;
   if (static_cast<uint64_t>(stored) > most) {
     *count = static_cast<int32_t>(most);
     return CountRead::kDamaged;
   }
   *count = stored;
   return CountRead::kRead;
-}
-
-ZelFileLoader::CountRead ZelFileLoader::ReadTaggedCount(StreamTag tag,
-                                                        int32_t* count) {
-  const char text[5] = {tag.bytes[0], tag.bytes[1], tag.bytes[2], tag.bytes[3],
-                        '\0'};
-  return ReadTaggedCount(text, count);
 }
 
 bool ZelFileLoader::ReadRawData(void* dest, uint64_t size) {

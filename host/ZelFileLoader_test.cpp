@@ -13,6 +13,7 @@
 #include "testing/AllocationCounter.h"
 #include "testing/HostTest.h"
 #include "testing/StreamBuilder.h"
+#include "testing/TagSpellings.h"
 
 namespace {
 
@@ -35,23 +36,9 @@ Bytes ClaimedBlock(uint64_t size, size_t present) {
       .bytes();
 }
 
-// Every read that takes a tag has two spellings: the tag as text, and as a
-// StreamTag, the 4-byte word form read inline. The tests of tags run
-// through both.
-struct TextTags {
-  static const char* Of(const char* tag) { return tag; }
-};
-struct WordTags {
-  static StreamTag Of(const char* tag) {
-    StreamTag word("");
-    for (int i = 0; i < 4 && tag[i] != '\0'; ++i) word.bytes[i] = tag[i];
-    return word;
-  }
-};
-
+// The tests of reads that take a tag run through both its spellings.
 template <typename Tags>
 class ZelFileLoaderTags : public ::testing::Test {};
-using TagSpellings = ::testing::Types<TextTags, WordTags>;
 TYPED_TEST_SUITE(ZelFileLoaderTags, TagSpellings);
 
 TYPED_TEST(ZelFileLoaderTags, FailedTagTestLeavesThePosition) {
@@ -65,6 +52,20 @@ TYPED_TEST(ZelFileLoaderTags, FailedTagTestLeavesThePosition) {
   EXPECT_EQ(value, 9);
   EXPECT_EQ(loader.remaining(), 0u);
   EXPECT_FALSE(loader->GetInfoIfTag(TypeParam::Of("IIEM")));
+}
+
+// A tag matches only when all four of its bytes do.
+TYPED_TEST(ZelFileLoaderTags, ATagDifferingInAnyByteDoesNotMatch) {
+  const char* const others[] = {"XIEM", "IXEM", "IIXM", "IIEX", "IIE"};
+  for (const char* other : others) {
+    BytesLoader loader(StreamBuilder().Tag("IIEM").Int32Block(1).bytes());
+    EXPECT_FALSE(loader->GetInfoIfTag(TypeParam::Of(other))) << other;
+    int32_t value = 0;
+    EXPECT_FALSE(loader->ReadTaggedInt32(TypeParam::Of(other), &value))
+        << other;
+    EXPECT_FALSE(loader->IsTaggedBlockNext(TypeParam::Of(other), 4)) << other;
+    EXPECT_EQ(loader->GetBufferPosition(), 0u) << other;
+  }
 }
 
 TYPED_TEST(ZelFileLoaderTags, ShortTagMatchesItsZeroPaddedForm) {
@@ -269,12 +270,17 @@ TYPED_TEST(ZelFileLoaderTags, BoolsAndTextsAreReadAsFarAsTheBlockGoes) {
   }
 }
 
-TEST(ZelFileLoader, ABoolIsAnyNonzeroByte) {
+TYPED_TEST(ZelFileLoaderTags, ABoolIsAnyNonzeroByte) {
   for (unsigned char byte : {0x00, 0x01, 0x02, 0x80, 0xFF}) {
-    BytesLoader loader(StreamBuilder().Block(&byte, 1).bytes());
+    BytesLoader loader(
+        StreamBuilder().Block(&byte, 1).Tag("IIFL").Block(&byte, 1).bytes());
     bool flag = byte == 0;
     EXPECT_TRUE(loader->ReadBool(&flag)) << int{byte};
     EXPECT_EQ(flag, byte != 0) << int{byte};
+    bool tagged = byte == 0;
+    EXPECT_TRUE(loader->ReadTaggedBool(TypeParam::Of("IIFL"), &tagged))
+        << int{byte};
+    EXPECT_EQ(tagged, byte != 0) << int{byte};
   }
 }
 
@@ -340,8 +346,10 @@ TYPED_TEST(ZelFileLoaderTags, TellsATaggedBlockOfOneSizeWithoutConsuming) {
   const Case cases[] = {
       {"tag and 12-byte block",
        StreamBuilder().Tag("IIVE").Block(twelve, 12).bytes(), true},
-      {"another size", StreamBuilder().Tag("IIVE").Block(twelve, 11).bytes(),
+      {"a shorter block", StreamBuilder().Tag("IIVE").Block(twelve, 11).bytes(),
        false},
+      {"a longer block",
+       StreamBuilder().Tag("IIVE").Block(Bytes(13, 'b')).bytes(), false},
       {"block cut short",
        CutBytes(StreamBuilder().Tag("IIVE").Block(twelve, 12).bytes(), 1),
        false},
@@ -389,23 +397,32 @@ TYPED_TEST(ZelFileLoaderTags, ListCountsAreBoundedByTheRemainingBytes) {
   EXPECT_EQ(absent->GetBufferPosition(), 0u);
 }
 
+// Raw bytes are read by ReadRawData and by its inline form, ReadRawBytes.
 TEST(ZelFileLoader, RawReadsAndMovesStayInsideTheData) {
-  BytesLoader loader(StreamBuilder().Raw("0123456789", 10).bytes());
-  char bytes[4] = {};
-  EXPECT_TRUE(loader->ReadRawData(bytes, 4));
-  EXPECT_EQ(std::string(bytes, 4), "0123");
-  EXPECT_EQ(*loader->GetTagData(), '4');
-  EXPECT_FALSE(loader->AddBufferPos(-1));
-  EXPECT_FALSE(loader->AddBufferPos(7));
-  EXPECT_EQ(loader->GetBufferPosition(), 4u);
-  EXPECT_TRUE(loader->AddBufferPos(2));
-  EXPECT_FALSE(loader->ReadRawData(bytes, 5));
-  EXPECT_EQ(loader->GetBufferPosition(), 6u);
-  EXPECT_TRUE(loader->ReadRawData(bytes, 4));
-  EXPECT_EQ(std::string(bytes, 4), "6789");
-  EXPECT_TRUE(loader->AddBufferPos(0));
-  EXPECT_FALSE(loader->AddBufferPos(1));
-  EXPECT_NE(loader->GetTagData(), nullptr);
+  using RawRead = bool (ZelFileLoader::*)(void*, uint64_t);
+  for (RawRead read :
+       {&ZelFileLoader::ReadRawData, &ZelFileLoader::ReadRawBytes}) {
+    SCOPED_TRACE(read == &ZelFileLoader::ReadRawData ? "ReadRawData"
+                                                     : "ReadRawBytes");
+    BytesLoader loader(StreamBuilder().Raw("0123456789", 10).bytes());
+    char bytes[4] = {};
+    EXPECT_TRUE((loader.get()->*read)(bytes, 4));
+    EXPECT_EQ(std::string(bytes, 4), "0123");
+    EXPECT_EQ(*loader->GetTagData(), '4');
+    EXPECT_FALSE(loader->AddBufferPos(-1));
+    EXPECT_FALSE(loader->AddBufferPos(7));
+    EXPECT_EQ(loader->GetBufferPosition(), 4u);
+    EXPECT_TRUE(loader->AddBufferPos(2));
+    EXPECT_FALSE((loader.get()->*read)(bytes, 5));
+    EXPECT_EQ(loader->GetBufferPosition(), 6u);
+    EXPECT_FALSE((loader.get()->*read)(nullptr, 1));
+    EXPECT_TRUE((loader.get()->*read)(nullptr, 0));
+    EXPECT_TRUE((loader.get()->*read)(bytes, 4));
+    EXPECT_EQ(std::string(bytes, 4), "6789");
+    EXPECT_TRUE(loader->AddBufferPos(0));
+    EXPECT_FALSE(loader->AddBufferPos(1));
+    EXPECT_NE(loader->GetTagData(), nullptr);
+  }
 }
 
 TEST(ZelFileLoader, DescribesThePositionWithEscapedBytes) {

@@ -14,15 +14,7 @@ namespace {
 
 // Room reserved for a memory stream that may grow large, so that it does
 // not reallocate over and over while small items are appended.
-constexpr size_t kLargeStreamReserve = 1u << 20;
-// A memory stream's buffer. Its allocation doubles while small and grows
-// eightfold from kLargeAllocation on (the bytes copied while a large stream
-// grows stay a seventh of it); the part of it in use, written to zeros when
-// it is taken, doubles from kLeastRoom but runs at most kRoomStep ahead of
-// the writes, so that memory a stream never fills is never touched.
-constexpr uint64_t kLeastRoom = 256;
-constexpr uint64_t kRoomStep = 512u << 10;
-constexpr uint64_t kLargeAllocation = 4u << 20;
+constexpr uint64_t kLargeStreamReserve = 1u << 20;
 
 constexpr uint64_t kMaxWrite = static_cast<uint64_t>(INT_MAX);
 
@@ -65,48 +57,26 @@ void ZelFileSaver::SetSaveingFileName(const char* fileName) {
 void ZelFileSaver::OpenMemory() {
   memoryMode_ = true;
   // The room of an earlier stream is kept for this one.
-  memoryUsed_ = 0;
-  if (mightBeLarge_ && memory_.size() < kLargeStreamReserve) {
-    GrowMemory(kLargeStreamReserve);
-  }
+  memory_.Clear();
+  if (mightBeLarge_) memory_.Reserve(kLargeStreamReserve);
 }
 
 void ZelFileSaver::CloseMemory() {
   memoryMode_ = false;
-  memoryUsed_ = 0;
-  std::vector<char>().swap(memory_);
+  memory_.Free();
 }
 
 char* ZelFileSaver::GetBuffer() {
-  return (memoryMode_ && memoryUsed_ > 0) ? memory_.data() : nullptr;
+  return (memoryMode_ && memory_.Size() > 0) ? memory_.Data() : nullptr;
 }
 
 int ZelFileSaver::GetBufferSize() {
-  return memoryMode_ ? static_cast<int>(memoryUsed_) : 0;
+  return memoryMode_ ? static_cast<int>(memory_.Size()) : 0;
 }
 
 void ZelFileSaver::SetifMightBeLargeFile(bool mightBeLarge) {
   mightBeLarge_ = mightBeLarge;
-  if (mightBeLarge_ && memoryMode_ && memory_.size() < kLargeStreamReserve) {
-    GrowMemory(kLargeStreamReserve);
-  }
-}
-
-void ZelFileSaver::GrowMemory(uint64_t needed) {
-  // The buffer never outgrows what one stream may hold (needed never does).
-  uint64_t room = 2 * memory_.size();
-  if (room > needed + kRoomStep) room = needed + kRoomStep;
-  if (room < needed) room = needed;
-  if (room < kLeastRoom) room = kLeastRoom;
-  if (room > kMaxWrite) room = kMaxWrite;
-  if (room > memory_.capacity()) {
-    const uint64_t capacity = memory_.capacity();
-    uint64_t allocation = (capacity < kLargeAllocation ? 2 : 8) * capacity;
-    if (allocation < room) allocation = room;
-    if (allocation > kMaxWrite) allocation = kMaxWrite;
-    memory_.reserve(static_cast<size_t>(allocation));
-  }
-  memory_.resize(static_cast<size_t>(room));
+  if (mightBeLarge_ && memoryMode_) memory_.Reserve(kLargeStreamReserve);
 }
 
 bool ZelFileSaver::Fail(FileFailure failure, int errorNumber) {
@@ -268,13 +238,10 @@ int ZelFileSaver::Write(const void* data, uint64_t size) {
     return -1;
   }
   if (memoryMode_) {
-    if (size > kMaxWrite - memoryUsed_) {
+    if (!memory_.Append(data, size)) {
       error_ = true;
       return -1;
     }
-    if (size > memory_.size() - memoryUsed_) GrowMemory(memoryUsed_ + size);
-    std::memcpy(memory_.data() + memoryUsed_, data, static_cast<size_t>(size));
-    memoryUsed_ += static_cast<uint32_t>(size);
     return static_cast<int>(size);
   }
   if (file_ == nullptr) {
@@ -288,67 +255,75 @@ int ZelFileSaver::Write(const void* data, uint64_t size) {
   return static_cast<int>(size);
 }
 
+int64_t ZelFileSaver::BeginTaggedBlock(StreamTag tag) {
+  if (!memoryMode_ || error_) return -1;
+  if (SaveTag(tag) < 0 || SaveBlockSize(0) < 0) return -1;
+  return static_cast<int64_t>(memory_.Size() - kBlockSizeBytes);
+}
+
+void ZelFileSaver::EndTaggedBlock(int64_t sizeAt) {
+  if (sizeAt < 0 || !memoryMode_ || error_) return;
+  const uint64_t at = static_cast<uint64_t>(sizeAt);
+  // A stream started again since holds no such block.
+  if (memory_.Size() < at + kBlockSizeBytes) return;
+  char size[kBlockSizeBytes];
+  StoreLittleEndian64(size, memory_.Size() - at - kBlockSizeBytes);
+  memory_.Patch(at, size, sizeof(size));
+}
+
+// The forms that take the tag as text write through the StreamTag forms
+// (inline in the header). A null tag is a failed write: the saver's error is
+// set, and nothing more is written.
+
 int ZelFileSaver::SaveTag(const char* tag) {
-  if (tag == nullptr) return Write(nullptr, 4);
-  char bytes[4] = {0, 0, 0, 0};
-  for (int i = 0; i < 4 && tag[i] != '\0'; ++i) bytes[i] = tag[i];
-  return Write(bytes, sizeof(bytes));
+  return tag != nullptr ? SaveTag(StreamTag::FromText(tag))
+                        : Write(nullptr, kTagBytes);
 }
 
 int ZelFileSaver::SaveBlockSize(uint64_t size) {
-  unsigned char bytes[8];
-  for (int i = 0; i < 8; ++i) {
-    bytes[i] = static_cast<unsigned char>(size >> (8 * i));
-  }
-  return Write(bytes, sizeof(bytes));
+  char bytes[kBlockSizeBytes];
+  StoreLittleEndian64(bytes, size);
+  return SaveBytes(bytes, sizeof(bytes));
 }
 
 int ZelFileSaver::SaveDataToFile(const void* data, uint64_t size) {
-  return Write(data, size);
+  return SaveBytes(data, size);
 }
 
 int ZelFileSaver::SaveTaggedBlock(const char* tag, const void* data,
                                   uint64_t size) {
+  return tag != nullptr ? SaveTaggedBlock(StreamTag::FromText(tag), data, size)
+                        : SaveTag(tag);
+}
+
+int ZelFileSaver::SaveTaggedBlockSlowly(StreamTag tag, const void* data,
+                                        uint64_t size) {
   int tagBytes = SaveTag(tag);
   int sizeBytes = SaveBlockSize(size);
-  int dataBytes = SaveDataToFile(data, size);
+  int dataBytes = SaveBytes(data, size);
   if (tagBytes < 0 || sizeBytes < 0 || dataBytes < 0) return -1;
   int64_t total = int64_t{tagBytes} + sizeBytes + dataBytes;
   return total > INT_MAX ? INT_MAX : static_cast<int>(total);
 }
 
-int ZelFileSaver::SaveTaggedBlockSlowly(StreamTag tag, const void* data,
-                                        uint64_t size) {
-  const char text[5] = {tag.bytes[0], tag.bytes[1], tag.bytes[2], tag.bytes[3],
-                        '\0'};
-  return SaveTaggedBlock(text, data, size);
-}
-
 int ZelFileSaver::SaveRawDataOrTaggedBlock(const char* tag, const void* data,
                                            uint64_t size) {
-  constexpr uint64_t kTagAndSize = 12;
-  if (tag != nullptr && data != nullptr && size >= kTagAndSize) {
-    char tagged[kTagAndSize] = {};
-    for (int i = 0; i < 4 && tag[i] != '\0'; ++i) tagged[i] = tag[i];
-    for (int i = 0; i < 8; ++i) {
-      tagged[4 + i] = static_cast<char>(size >> (8 * i));
-    }
-    if (std::memcmp(data, tagged, kTagAndSize) == 0) {
-      return SaveTaggedBlock(tag, data, size);
-    }
-  }
-  return SaveDataToFile(data, size);
+  return tag != nullptr
+             ? SaveRawDataOrTaggedBlock(StreamTag::FromText(tag), data, size)
+             : SaveBytes(data, size);
 }
 
 int ZelFileSaver::SaveTaggedInt32(const char* tag, int32_t value) {
-  return SaveTaggedBlock(tag, &value, sizeof(value));
+  return tag != nullptr ? SaveTaggedInt32(StreamTag::FromText(tag), value)
+                        : SaveTag(tag);
 }
 
 int ZelFileSaver::SaveTaggedBool(const char* tag, bool value) {
-  unsigned char byte = value ? 1 : 0;
-  return SaveTaggedBlock(tag, &byte, 1);
+  return tag != nullptr ? SaveTaggedBool(StreamTag::FromText(tag), value)
+                        : SaveTag(tag);
 }
 
 int ZelFileSaver::SaveTaggedGuid(const char* tag, const GUID& guid) {
-  return SaveTaggedBlock(tag, &guid, sizeof(guid));
+  return tag != nullptr ? SaveTaggedGuid(StreamTag::FromText(tag), guid)
+                        : SaveTag(tag);
 }

@@ -34,6 +34,7 @@
 #include "testing/FailingFileSystem.h"
 #include "testing/HostTest.h"
 #include "testing/StreamBuilder.h"
+#include "testing/TagSpellings.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -48,15 +49,17 @@ Bytes BufferOf(ZelFileSaver& saver) {
   return buffer ? Bytes(buffer, buffer + saver.GetBufferSize()) : Bytes();
 }
 
-// Writes a tag, blocks of every typed kind and raw bytes.
+// Writes a tag, blocks of every typed kind and raw bytes, with the tags
+// spelled as Tags spells them.
+template <typename Tags = TextTags>
 void SaveSample(ZelFileSaver* saver) {
-  saver->SaveTag("ICIT");
+  saver->SaveTag(Tags::Of("ICIT"));
   saver->SaveBlockSize(3);
   saver->SaveDataToFile("abc", 3);
-  saver->SaveTaggedInt32("IINR", -7);
-  saver->SaveTaggedBool("IIOM", true);
-  saver->SaveTaggedGuid("IIGU", kGuid);
-  saver->SaveTaggedBlock("IIEM", nullptr, 0);
+  saver->SaveTaggedInt32(Tags::Of("IINR"), -7);
+  saver->SaveTaggedBool(Tags::Of("IIOM"), true);
+  saver->SaveTaggedGuid(Tags::Of("IIGU"), kGuid);
+  saver->SaveTaggedBlock(Tags::Of("IIEM"), nullptr, 0);
   saver->SaveDataToFile("raw", 3);
 }
 
@@ -73,26 +76,35 @@ Bytes SampleBytes() {
       .bytes();
 }
 
-TEST(ZelFileSaver, WritesTagsBlocksAndRawBytesInOrder) {
-  EXPECT_EQ(SaveToBytes(SaveSample), SampleBytes())
-      << DescribeBytes(SaveToBytes(SaveSample));
+// The tests of writes that take a tag run through both its spellings.
+template <typename Tags>
+class ZelFileSaverTags : public ::testing::Test {};
+TYPED_TEST_SUITE(ZelFileSaverTags, TagSpellings);
+
+TYPED_TEST(ZelFileSaverTags, WritesTagsBlocksAndRawBytesInOrder) {
+  const Bytes saved = SaveToBytes(SaveSample<TypeParam>);
+  EXPECT_EQ(saved, SampleBytes()) << DescribeBytes(saved);
 }
 
-TEST(ZelFileSaver, AnswersTheBytesEachWriteTook) {
+TYPED_TEST(ZelFileSaverTags, AnswersTheBytesEachWriteTook) {
   ZelFileSaver saver;
   saver.OpenMemory();
-  EXPECT_EQ(saver.SaveTag("ICIT"), 4);
+  EXPECT_EQ(saver.SaveTag(TypeParam::Of("ICIT")), 4);
   EXPECT_EQ(saver.SaveBlockSize(5), 8);
   EXPECT_EQ(saver.SaveDataToFile("12345", 5), 5);
   EXPECT_EQ(saver.SaveDataToFile(nullptr, 0), 0);
-  EXPECT_EQ(saver.SaveTaggedInt32("IINR", 1), 16);
-  EXPECT_EQ(saver.SaveTaggedBool("IIOM", false), 13);
-  EXPECT_EQ(saver.SaveTaggedGuid("IIGU", kGuid), 28);
-  EXPECT_EQ(saver.GetBufferSize(), 4 + 8 + 5 + 16 + 13 + 28);
+  EXPECT_EQ(saver.SaveBytes("678", 3), 3);
+  EXPECT_EQ(saver.SaveBytes(nullptr, 0), 0);
+  EXPECT_EQ(saver.SaveTaggedInt32(TypeParam::Of("IINR"), 1), 16);
+  EXPECT_EQ(saver.SaveTaggedBool(TypeParam::Of("IIOM"), false), 13);
+  EXPECT_EQ(saver.SaveTaggedGuid(TypeParam::Of("IIGU"), kGuid), 28);
+  EXPECT_EQ(saver.SaveTaggedBlock(TypeParam::Of("IIEM"), "xy", 2), 14);
+  EXPECT_EQ(saver.SaveRawDataOrTaggedBlock(TypeParam::Of("IIVE"), "z", 1), 1);
+  EXPECT_EQ(saver.GetBufferSize(), 4 + 8 + 5 + 3 + 16 + 13 + 28 + 14 + 1);
   EXPECT_FALSE(saver.HasError());
 }
 
-TEST(ZelFileSaver, TagIsExactlyFourBytesPaddedWithZeros) {
+TYPED_TEST(ZelFileSaverTags, TagIsExactlyFourBytesPaddedWithZeros) {
   struct Case {
     const char* tag;
     Bytes written;
@@ -103,49 +115,127 @@ TEST(ZelFileSaver, TagIsExactlyFourBytesPaddedWithZeros) {
       {"", {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SaveToBytes([&](ZelFileSaver* s) { s->SaveTag(c.tag); }),
-              c.written)
+    EXPECT_EQ(
+        SaveToBytes([&](ZelFileSaver* s) { s->SaveTag(TypeParam::Of(c.tag)); }),
+        c.written)
+        << c.tag;
+    EXPECT_EQ(SaveToBytes([&](ZelFileSaver* s) {
+                s->SaveTaggedInt32(TypeParam::Of(c.tag), 5);
+              }),
+              StreamBuilder().Raw(c.written).Int32Block(5).bytes())
         << c.tag;
   }
 }
 
-TEST(ZelFileSaver, BlockSizeIsEightBytesLittleEndian) {
-  EXPECT_EQ(SaveToBytes([](ZelFileSaver* s) {
-              s->SaveBlockSize(0x0102030405060708ull);
-            }),
-            (Bytes{8, 7, 6, 5, 4, 3, 2, 1}));
-  EXPECT_EQ(SaveToBytes([](ZelFileSaver* s) { s->SaveBlockSize(~0ull); }),
-            Bytes(8, static_cast<char>(0xFF)));
+// Writes that do not fit in the room the memory buffer has grow it, and
+// write the same bytes as those that fit.
+TYPED_TEST(ZelFileSaverTags, WritesBeyondTheRoomGrowTheBuffer) {
+  const Bytes large(3000, 'L');
+  const Bytes saved = SaveToBytes([&](ZelFileSaver* s) {
+    SaveSample<TypeParam>(s);
+    s->SaveTaggedBlock(TypeParam::Of("IIBL"), large.data(), large.size());
+    SaveSample<TypeParam>(s);
+    s->SaveBytes(large.data(), large.size());
+    for (int i = 0; i < 200; ++i) s->SaveTaggedInt32(TypeParam::Of("IINR"), i);
+  });
+  StreamBuilder expected;
+  expected.Raw(SampleBytes())
+      .Tag("IIBL")
+      .Block(large)
+      .Raw(SampleBytes())
+      .Raw(large);
+  for (int i = 0; i < 200; ++i) expected.Int32("IINR", i);
+  EXPECT_EQ(saved, expected.bytes()) << DescribeBytes(saved);
 }
 
-TEST(ZelFileSaver, MemoryModeStartsEmptyAndOpenMemoryStartsAgain) {
+// A value stored as raw bytes is written tagged only when its bytes would
+// read as the tag with a block of their own size.
+TYPED_TEST(ZelFileSaverTags, RawBytesThatReadAsTheTaggedFormAreWrittenTagged) {
+  // 16 bytes that begin with the tag and the block size 16.
+  const Bytes lookalike =
+      StreamBuilder().Tag("IIVE").Size(16).Raw("abcd", 4).bytes();
+  const Bytes otherSize =
+      StreamBuilder().Tag("IIVE").Size(4).Raw("abcd", 4).bytes();
+  const Bytes otherTag =
+      StreamBuilder().Tag("IIVX").Size(16).Raw("abcd", 4).bytes();
+  const Bytes sixteen(16, 'v');
+  struct Case {
+    const char* name;
+    Bytes value;
+    bool tagged;
+  } cases[] = {
+      {"plain value", sixteen, false},
+      {"tag and its own size", lookalike, true},
+      {"tag and another size", otherSize, false},
+      {"another tag", otherTag, false},
+      {"shorter than a tag and size",
+       Bytes(lookalike.begin(), lookalike.begin() + 11), false},
+  };
+  for (const Case& c : cases) {
+    const Bytes saved = SaveToBytes([&](ZelFileSaver* s) {
+      s->SaveRawDataOrTaggedBlock(TypeParam::Of("IIVE"), c.value.data(),
+                                  c.value.size());
+    });
+    const Bytes expected =
+        c.tagged ? StreamBuilder().Tag("IIVE").Block(c.value).bytes() : c.value;
+    EXPECT_EQ(saved, expected) << c.name << ": " << DescribeBytes(saved);
+  }
+}
+
+TYPED_TEST(ZelFileSaverTags, MemoryModeStartsEmptyAndOpenMemoryStartsAgain) {
   ZelFileSaver saver;
   saver.OpenMemory();
   EXPECT_EQ(saver.GetBuffer(), nullptr);
   EXPECT_EQ(saver.GetBufferSize(), 0);
   saver.SetifMightBeLargeFile(true);
-  saver.SaveTag("OLD_");
+  saver.SaveTag(TypeParam::Of("OLD_"));
   saver.OpenMemory();
-  SaveSample(&saver);
+  SaveSample<TypeParam>(&saver);
   EXPECT_EQ(BufferOf(saver), SampleBytes());
 
   saver.CloseMemory();
   EXPECT_EQ(saver.GetBuffer(), nullptr);
   EXPECT_EQ(saver.GetBufferSize(), 0);
   // Back in file mode with no file open: nowhere to write.
-  EXPECT_EQ(saver.SaveTag("ICIT"), -1);
+  EXPECT_EQ(saver.SaveTag(TypeParam::Of("ICIT")), -1);
   EXPECT_TRUE(saver.HasError());
 }
 
-TEST(ZelFileSaver, AfterAFailedWriteNothingMoreIsWritten) {
+TYPED_TEST(ZelFileSaverTags, AfterAFailedWriteNothingMoreIsWritten) {
   ZelFileSaver saver;
   saver.OpenMemory();
-  saver.SaveTag("ICIT");
+  saver.SaveTag(TypeParam::Of("ICIT"));
   EXPECT_EQ(saver.SaveDataToFile(nullptr, 4), -1);
   EXPECT_TRUE(saver.HasError());
-  EXPECT_EQ(saver.SaveTag("IINR"), -1);
-  EXPECT_EQ(saver.SaveTaggedInt32("IINR", 3), -1);
+  EXPECT_EQ(saver.SaveTag(TypeParam::Of("IINR")), -1);
+  EXPECT_EQ(saver.SaveTaggedInt32(TypeParam::Of("IINR"), 3), -1);
+  EXPECT_EQ(saver.SaveTaggedBlock(TypeParam::Of("IIEM"), "xy", 2), -1);
+  EXPECT_EQ(saver.SaveBytes("xy", 2), -1);
+  EXPECT_EQ(saver.SaveRawDataOrTaggedBlock(TypeParam::Of("IIVE"), "xy", 2), -1);
   EXPECT_EQ(BufferOf(saver), StreamBuilder().Tag("ICIT").bytes());
+}
+
+TEST(ZelFileSaver, ANullTagIsAFailedWrite) {
+  const std::function<int(ZelFileSaver*)> writes[] = {
+      [](ZelFileSaver* s) { return s->SaveTag(nullptr); },
+      [](ZelFileSaver* s) { return s->SaveTaggedBlock(nullptr, "xy", 2); },
+      [](ZelFileSaver* s) { return s->SaveTaggedInt32(nullptr, 1); },
+      [](ZelFileSaver* s) { return s->SaveTaggedBool(nullptr, true); },
+      [](ZelFileSaver* s) { return s->SaveTaggedGuid(nullptr, kGuid); },
+  };
+  for (const auto& write : writes) {
+    ZelFileSaver saver;
+    saver.OpenMemory();
+    saver.SaveTag("ICIT");
+    EXPECT_EQ(write(&saver), -1);
+    EXPECT_TRUE(saver.HasError());
+    EXPECT_EQ(BufferOf(saver), StreamBuilder().Tag("ICIT").bytes());
+  }
+  // A value stored as raw bytes has no tagged form to tell apart.
+  EXPECT_EQ(SaveToBytes([](ZelFileSaver* s) {
+              s->SaveRawDataOrTaggedBlock(nullptr, "xy", 2);
+            }),
+            (Bytes{'x', 'y'}));
 }
 
 TEST(ZelFileSaver, RefusesAWriteBeyondTheMemoryLimit) {
@@ -158,13 +248,53 @@ TEST(ZelFileSaver, RefusesAWriteBeyondTheMemoryLimit) {
   EXPECT_EQ(saver.GetBufferSize(), 0);
 }
 
-TEST(ZelFileSaver, FileRoundTripsThroughTheLoader) {
+// A block whose size is set after its bytes reads as if it had been written
+// whole, nested blocks too; where it cannot be set (a file, a saver that
+// failed) nothing is written for it.
+TEST(ZelFileSaver, ABlockSizedAfterItsBytesReadsAsAWholeBlock) {
+  ZelFileSaver saver;
+  saver.OpenMemory();
+  saver.SaveTag("HEAD");
+  const int64_t outer = saver.BeginTaggedBlock(StreamTag("OUTR"));
+  ASSERT_GE(outer, 0);
+  saver.SaveTaggedInt32("IINR", 5);
+  const int64_t inner = saver.BeginTaggedBlock(StreamTag("INNR"));
+  saver.EndTaggedBlock(inner);
+  const std::string large(3u << 20, 'x');
+  saver.SaveDataToFile(large.data(), large.size());
+  saver.EndTaggedBlock(outer);
+  saver.SaveTag("TAIL");
+  const Bytes content = StreamBuilder()
+                            .Int32("IINR", 5)
+                            .Tag("INNR")
+                            .Block(nullptr, 0)
+                            .Raw(large.data(), large.size())
+                            .bytes();
+  EXPECT_EQ(BufferOf(saver), StreamBuilder()
+                                 .Tag("HEAD")
+                                 .Tag("OUTR")
+                                 .Block(content)
+                                 .Tag("TAIL")
+                                 .bytes());
+
+  ZelFileSaver inFile;
+  EXPECT_EQ(inFile.BeginTaggedBlock(StreamTag("OUTR")), -1);
+  ZelFileSaver failed;
+  failed.OpenMemory();
+  failed.SaveDataToFile(nullptr, 1);
+  EXPECT_EQ(failed.BeginTaggedBlock(StreamTag("OUTR")), -1);
+  failed.EndTaggedBlock(-1);
+  EXPECT_EQ(failed.GetBufferSize(), 0);
+}
+
+// A file is written by the same writes, none of them into memory.
+TYPED_TEST(ZelFileSaverTags, FileRoundTripsThroughTheLoader) {
   TempFile file;
   {
     ZelFileSaver saver;
     ASSERT_TRUE(saver.OpenFile(file.path()));
     EXPECT_STREQ(saver.GetSaveingFileName(), file.path());
-    SaveSample(&saver);
+    SaveSample<TypeParam>(&saver);
     EXPECT_TRUE(saver.CloseFile());
   }
   ZelFileLoader loader;

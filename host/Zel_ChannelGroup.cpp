@@ -45,19 +45,27 @@ void ReportSaveFailure(const char* fileName, const ZelFileSaver& saver) {
   errno = reason;
 }
 
-// Writes one channel as its type GUID and the block its SaveChannel wrote
-// into memory. The memory saver carries the file name of the outer saver,
-// so the channel knows it is part of a named file.
+// Writes one channel as its type GUID and the block its SaveChannel wrote.
+// A saver in memory takes the block in place, its size set after it; else
+// the channel writes into memory first, through a memory saver that carries
+// the file name of the outer saver, so the channel knows it is part of a
+// named file.
 bool SaveChannelEntry(Zel_Channel* channel, ZelFileSaver& saver) {
-  ZelFileSaver memory;
-  memory.SetSaveingFileName(saver.GetSaveingFileName());
-  memory.OpenMemory();
-  const bool saved = channel->SaveChannel(memory) && !memory.HasError();
-  const GUID typeGuid = channel->GetChannelType().typeGuid;
-  saver.SaveTaggedGuid(StreamTag("CGCH"), typeGuid);
-  saver.SaveTaggedBlock(StreamTag("CGCD"), memory.GetBuffer(),
-                        static_cast<uint64_t>(memory.GetBufferSize()));
-  memory.CloseMemory();
+  saver.SaveTaggedGuid(StreamTag("CGCH"), channel->GetChannelType().typeGuid);
+  bool saved = false;
+  const int64_t block = saver.BeginTaggedBlock(StreamTag("CGCD"));
+  if (block >= 0) {
+    saved = channel->SaveChannel(saver) && !saver.HasError();
+    saver.EndTaggedBlock(block);
+  } else {
+    ZelFileSaver memory;
+    memory.SetSaveingFileName(saver.GetSaveingFileName());
+    memory.OpenMemory();
+    saved = channel->SaveChannel(memory) && !memory.HasError();
+    saver.SaveTaggedBlock(StreamTag("CGCD"), memory.GetBuffer(),
+                          static_cast<uint64_t>(memory.GetBufferSize()));
+    memory.CloseMemory();
+  }
   if (!saved) {
     ReportError("Channel failed to save", channel->GetChannelName());
   }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,12 @@ class ProbeChannel : public Zel_Channel {
   static std::string groupFileWhileLoading;
   static Zel_ChannelGroup* loadedGroup;
 };
+
+Bytes ReadFileBytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in),
+               std::istreambuf_iterator<char>());
+}
 
 std::string ProbeChannel::savedInFile;
 std::string ProbeChannel::groupFileWhileLoading;
@@ -184,6 +192,16 @@ TEST_F(ChannelGroupTest, FileRoundTripIntoAFreshEngine) {
   EXPECT_EQ(data->GetNumber(0), 1.5f);
   EXPECT_EQ(data->GetNumber(1), -2.0f);
   EXPECT_TRUE(engine()->errorMessage.GetMessages().empty());
+}
+
+// Into memory each channel's block is written in place and sized after it,
+// into a file it is written whole: the bytes are the same.
+TEST_F(ChannelGroupTest, AFileHoldsTheBytesOfTheGroupSavedIntoMemory) {
+  TempFile file;
+  Zel_ChannelGroup* group = AddGroup("Pool", 2);
+  Fill(group);
+  ASSERT_TRUE(group->SaveToFile(file.path()));
+  EXPECT_EQ(ReadFileBytes(file.path()), SaveGroup(group));
 }
 
 TEST_F(ChannelGroupTest, ChannelsSeeTheFileTheyBelongTo) {

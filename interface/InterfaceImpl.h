@@ -1,5 +1,5 @@
 // The module's interface: the fields and helpers behind the Interface
-// contract (include/interfacecreation/Interface.h, which documents every
+// contract (interfacecreation/Interface.h, which documents every
 // operation). Made and destroyed only by the owning InterfaceCreation
 // channel, through this type; its destructor takes the interface out of
 // every combination that holds it. Its operations call one another through

@@ -285,7 +285,9 @@ void InterfaceImpl::SaveInstance(ZelFileSaver* saver, int interfaceInstanceNr,
       Prefetch(info->memberInstances.GetItem(m));
     }
   }
-  for (int m = 0; m < SavedEntryCount(info); ++m) {
+  // Saving a value changes no member: the count holds for the whole walk.
+  const int count = SavedEntryCount(info);
+  for (int m = 0; m < count; ++m) {
     if (!OwnsObject(info, m)) {
       saver->SaveTag(StreamTag("IFNS"));
     } else if (skipFunctions && GetMemberNrType(m) == kClassTypeFunction) {
@@ -394,7 +396,9 @@ void InterfaceImpl::SaveInstanceChannelData(ZelFileSaver* saver,
   InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
   if (saver == nullptr || info == nullptr) return;
   const int32_t* classTypes = ClassTypes();
-  for (int m = 0; m < SavedEntryCount(info); ++m) {
+  int memberCount = GetMemberCount();
+  int count = SavedEntryCount(info);
+  for (int m = 0; m < count; ++m) {
     if (!OwnsObject(info, m)) {
       saver->SaveTag(StreamTag("IFNS"));
       continue;
@@ -402,7 +406,7 @@ void InterfaceImpl::SaveInstanceChannelData(ZelFileSaver* saver,
     saver->SaveTag(StreamTag("IFSI"));
     // Only a channel member's object is asked whether it is a channel.
     IItemChannel* channel =
-        m < GetMemberCount() && classTypes[m] == kClassTypeChannel
+        m < memberCount && classTypes[m] == kClassTypeChannel
             ? AsChannel(RecordObject(info, m))
             : nullptr;
     if (channel != nullptr) {
@@ -410,6 +414,8 @@ void InterfaceImpl::SaveInstanceChannelData(ZelFileSaver* saver,
       channel->SaveChannelData(saver);
       // What the channel's save ran may have changed members.
       classTypes = ClassTypes();
+      memberCount = GetMemberCount();
+      count = SavedEntryCount(info);
     } else {
       saver->SaveTag(StreamTag("OCHA"));
     }

@@ -8,7 +8,8 @@
 #   indentation the part has in common;
 # - every C++ and CMake block of the guide is such a block, so that no code
 #   the guide shows is left unbuilt;
-# - every public header (include/interfacecreation/, host/include/brindle/)
+# - every public header (contract/include/interfacecreation/,
+#   include/interfacecreation/, host/include/brindle/)
 #   is named in the guide, as "interfacecreation/X.h" or "brindle/X.h".
 #
 #   check_guide.sh ROOT
@@ -89,10 +90,10 @@ while read -r k language file name; do
   fi
 done <"$work/blocks.txt"
 
-for header in "$root"/include/interfacecreation/*.h "$root"/host/include/brindle/*.h; do
+for header in "$root"/contract/include/interfacecreation/*.h \
+  "$root"/include/interfacecreation/*.h "$root"/host/include/brindle/*.h; do
   name=${header#"$root"/}
-  name=${name#include/}
-  name=${name#host/include/}
+  name=${name#*include/}
   if ! grep -qF -- "$name" "$guide"; then
     echo "module-authors.md does not name the public header $name"
     failures=$((failures + 1))

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Checks that the libraries define everything the public headers declare.
 
-A function or variable declared in an installed header (include/
-interfacecreation/, host/include/brindle/) without a definition in the
-headers themselves must be exported by one of the shared libraries given:
-otherwise a module author's call compiles and then fails to link. Pure
-virtual, deleted, defaulted and inline functions, templates and anything
-defined in a header need no symbol.
+A function or variable declared in an installed header (contract/include/
+interfacecreation/, include/interfacecreation/, host/include/brindle/)
+without a definition in the headers themselves must be exported by one of
+the shared libraries given: otherwise a module author's call compiles and
+then fails to link. Pure virtual, deleted, defaulted and inline functions,
+templates and anything defined in a header need no symbol.
 
 clang++ lists the declarations with their mangled names (its JSON syntax
 tree of one translation unit including every public header); `nm -D` lists
@@ -21,7 +21,8 @@ import subprocess
 import sys
 import tempfile
 
-PUBLIC_ROOTS = ("include/interfacecreation/", "host/include/brindle/")
+PUBLIC_ROOTS = ("contract/include/interfacecreation/",
+                "include/interfacecreation/", "host/include/brindle/")
 FUNCTION_KINDS = {"FunctionDecl", "CXXMethodDecl", "CXXConstructorDecl",
                   "CXXDestructorDecl", "CXXConversionDecl"}
 # Kinds whose children are declarations of the same scope.
@@ -172,6 +173,7 @@ def main():
         dump_path = os.path.join(work, "ast.json")
         with open(dump_path, "w") as dump:
             subprocess.run([clangxx, "-std=c++17", "-fsyntax-only",
+                            "-I" + os.path.join(root, "contract/include"),
                             "-I" + os.path.join(root, "include"),
                             "-I" + os.path.join(root, "host/include"),
                             "-Xclang", "-ast-dump=json", unit],

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Compiles every public header (the installed ones: include/interfacecreation/
-# and host/include/brindle/) on its own, as a module author's first include:
-# a translation unit that includes the header twice and nothing else, with
-# only the two public include roots on the path and warnings as errors.
+# Compiles every public header (the installed ones: contract/include/ and
+# include/, both interfacecreation/, and host/include/brindle/) on its own,
+# as a module author's first include: a translation unit that includes the
+# header twice and nothing else, with only the public include roots on the
+# path and warnings as errors.
 # A header that needs another it does not include, a private header, or a
 # missing include guard fails here.
 #
@@ -19,12 +20,12 @@ trap 'rm -rf "$work"' EXIT
 
 failures=0
 checked=0
-for header in include/interfacecreation/*.h host/include/brindle/*.h; do
-  name=${header#include/}
-  name=${name#host/include/}
+for header in contract/include/interfacecreation/*.h \
+  include/interfacecreation/*.h host/include/brindle/*.h; do
+  name=${header#*include/}
   printf '#include "%s"\n#include "%s"\n' "$name" "$name" >"$work/alone.cpp"
   if ! "$compiler" -std="$standard" -fsyntax-only -Wall -Wextra -Wpedantic \
-    -Werror -Iinclude -Ihost/include "$work/alone.cpp" >"$work/log" 2>&1; then
+    -Werror -Icontract/include -Iinclude -Ihost/include "$work/alone.cpp" >"$work/log" 2>&1; then
     echo "$name does not compile on its own ($compiler, $standard):"
     cat "$work/log"
     failures=$((failures + 1))

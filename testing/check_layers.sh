@@ -5,11 +5,9 @@
 #   0  platform and stream   host/include/brindle/: BrindleExport, Platform,
 #                            GuidText, Zel_List, StreamTag, FileSystem,
 #                            ZelFileSaver, ZelFileLoader, ZelLoadState
-#   1  module contract       include/interfacecreation/: the export macros,
-#                            InterfaceDef, ClassDef, InstanceInfo,
-#                            ClassInstanceInfo, Interface, InterfaceCombination
+#   1  module contract       contract/include/interfacecreation/
 #   2  host                  the rest of host/
-#   3  module public         the rest of include/interfacecreation/
+#   3  module public         include/interfacecreation/
 #   4  module plumbing       core/
 #   5  module subsystems     members/ cache/ interface/ combination/ channel/
 #                            (in this order: a folder may include the private
@@ -35,16 +33,9 @@ layer_of() {
       host/include/brindle/GuidText.h | host/include/brindle/Zel_List.h | \
       host/include/brindle/StreamTag.h | host/include/brindle/FileSystem.h | \
       host/include/brindle/ZelFileSaver.h | host/include/brindle/ZelFileLoader.h | \
-      host/include/brindle/ZelLoadState.h)
+      host/include/brindle/ZelLoadState.h | host/include/brindle/ZelOutputBuffer.h)
       echo "0 0" ;;
-    include/interfacecreation/InterfaceCreationExport.h | \
-      include/interfacecreation/InterfaceDef.h | \
-      include/interfacecreation/ClassDef.h | \
-      include/interfacecreation/InstanceInfo.h | \
-      include/interfacecreation/ClassInstanceInfo.h | \
-      include/interfacecreation/Interface.h | \
-      include/interfacecreation/InterfaceCombination.h)
-      echo "1 0" ;;
+    contract/*) echo "1 0" ;;
     host/*) echo "2 0" ;;
     include/interfacecreation/*) echo "3 0" ;;
     core/*) echo "4 0" ;;
@@ -57,13 +48,15 @@ layer_of() {
   esac
 }
 
-# The file an include names: public headers by their include roots, a
-# private header beside the including file (FILE's folder), every other path
-# from the source root.
+# The file an include names: public headers by their include roots (the
+# module's two roots hold no name twice), a private header beside the
+# including file (FILE's folder), every other path from the source root.
 resolve() {
   case "$1" in
     brindle/*) echo "host/include/$1" ;;
-    interfacecreation/*) echo "include/$1" ;;
+    interfacecreation/*)
+      if [ -f "contract/include/$1" ]; then echo "contract/include/$1"; else echo "include/$1"; fi
+      ;;
     *)
       local beside
       beside="$(dirname "$2")/$1"
@@ -74,6 +67,13 @@ resolve() {
 
 failures=0
 checked=0
+# Both module roots install into include/interfacecreation/.
+for header in contract/include/interfacecreation/*.h; do
+  if [ -f "include/interfacecreation/${header##*/}" ]; then
+    echo "$header: include/interfacecreation/ holds a header of the same name"
+    failures=$((failures + 1))
+  fi
+done
 while IFS= read -r file; do
   read -r file_layer file_rank < <(layer_of "$file")
   file_folder=${file%%/*}

@@ -1,8 +1,9 @@
 // A tag of the tagged stream as its four bytes, made at compile time from a
-// four-character literal: StreamTag("IFSI"). The saver writes it and the
-// loader compares it as one 4-byte word (see the StreamTag overloads of
-// ZelFileSaver and ZelFileLoader); a text with fewer characters is padded
-// with zeros, as SaveTag(const char*) pads it.
+// four-character literal: StreamTag("IFSI"), or at run time from any text
+// (FromText). The saver writes it and the loader compares it as one 4-byte
+// word (see the StreamTag overloads of ZelFileSaver and ZelFileLoader, which
+// their text forms call); a text with fewer characters is padded with
+// zeros.
 #ifndef BRINDLE_STREAMTAG_H_
 #define BRINDLE_STREAMTAG_H_
 
@@ -13,6 +14,14 @@ struct StreamTag {
   constexpr StreamTag(const char (&text)[N])  // NOLINT: literals convert
       : bytes{At(text, N, 0), At(text, N, 1), At(text, N, 2), At(text, N, 3)} {
     static_assert(N <= 5, "a tag has at most four characters");
+  }
+
+  // The tag a text stands for: its characters up to the first zero, at
+  // most four, padded with zeros.
+  static StreamTag FromText(const char* text) {
+    StreamTag tag("");
+    for (size_t i = 0; i < 4 && text[i] != '\0'; ++i) tag.bytes[i] = text[i];
+    return tag;
   }
 
   char bytes[4];

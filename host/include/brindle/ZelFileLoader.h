@@ -146,8 +146,9 @@ class BRINDLE_API ZelFileLoader {
 
   // The same tag test and tagged reads with the tag as a StreamTag: the tag
   // is compared as one 4-byte word, and a block that lies whole in the
-  // buffer is read right here; anything else goes through the reads above,
-  // with the same results.
+  // buffer is read right here; anything else goes through the untagged
+  // reads above, with the same results. The forms above that take the tag
+  // as text convert it (StreamTag::FromText) and call these.
   bool GetInfoIfTag(StreamTag tag) {
     ++tagTestCount_;
     if (size_ - position_ < kTagBytes ||
@@ -244,6 +245,8 @@ class BRINDLE_API ZelFileLoader {
     }
     return ReadBlock(field, size);
   }
+  // A tag test with no tag: counted, and it fails.
+  static bool NoTag();
   void Reset();
   // The next few bytes, escaped, in quotes.
   std::string QuotedNextBytes() const;

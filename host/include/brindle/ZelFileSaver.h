@@ -37,11 +37,11 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "brindle/BrindleExport.h"
 #include "brindle/Platform.h"
 #include "brindle/StreamTag.h"
+#include "brindle/ZelOutputBuffer.h"
 
 class FileSystem;
 struct FileSystemFile;
@@ -123,7 +123,8 @@ class BRINDLE_API ZelFileSaver final {
 
   // The same writes with the tag as a StreamTag, and raw bytes. In memory
   // mode, a write that fits in the room the buffer already has is made
-  // right here; any other goes through Write, which grows the buffer.
+  // right here; any other goes through Write, which grows the buffer. The
+  // forms above convert a text tag (StreamTag::FromText) and call these.
   int SaveTag(StreamTag tag) {
     if (char* at = Room(kTagBytes, 0)) {
       std::memcpy(at, tag.bytes, kTagBytes);
@@ -171,12 +172,21 @@ class BRINDLE_API ZelFileSaver final {
     return SaveBytes(data, size);
   }
 
+  // A tagged block whose size is known only once its bytes are written, in
+  // memory mode: writes the tag and a size, and answers where that size
+  // stands for EndTaggedBlock, which sets it to the bytes written since.
+  // Outside memory mode or after a failed write it writes nothing and
+  // answers -1: the block is then written whole with SaveTaggedBlock.
+  int64_t BeginTaggedBlock(StreamTag tag);
+  void EndTaggedBlock(int64_t sizeAt);
+
   // True once a write has failed.
   bool HasError() const { return error_; }
 
  private:
   static constexpr uint64_t kTagBytes = 4;
-  static constexpr uint64_t kTagAndSizeBytes = 12;
+  static constexpr uint64_t kBlockSizeBytes = 8;
+  static constexpr uint64_t kTagAndSizeBytes = kTagBytes + kBlockSizeBytes;
 
   static void StoreLittleEndian64(char* at, uint64_t value) {
     for (int i = 0; i < 8; ++i) at[i] = static_cast<char>(value >> (8 * i));
@@ -185,17 +195,14 @@ class BRINDLE_API ZelFileSaver final {
   // without growing the buffer, or null.
   char* Room(uint64_t head, uint64_t size) {
     if (!memoryMode_ || error_) return nullptr;
-    const uint64_t room = memory_.size() - memoryUsed_;
-    if (size > room || head > room - size) return nullptr;
-    return memory_.data() + memoryUsed_;
+    return memory_.Room(head, size);
   }
   int Wrote(uint64_t size) {
-    memoryUsed_ += static_cast<uint32_t>(size);
+    memory_.Wrote(size);
     return static_cast<int>(size);
   }
   int SaveTaggedBlockSlowly(StreamTag tag, const void* data, uint64_t size);
   int Write(const void* data, uint64_t size);
-  void GrowMemory(uint64_t needed);
 
   // Why a file operation failed, for GetFileError.
   enum FileFailure : uint8_t {
@@ -227,11 +234,8 @@ class BRINDLE_API ZelFileSaver final {
   std::string tempPath_;
   FileSystemFile* file_ = nullptr;
   bool memoryMode_ = false;
-  // In memory mode the first memoryUsed_ bytes of memory_ are the stream;
-  // the rest of memory_ is room for what comes next. (It sits in what was
-  // padding before memory_: the saver's layout is unchanged.)
-  uint32_t memoryUsed_ = 0;
-  std::vector<char> memory_;
+  // In memory mode, the stream and the room for what comes next.
+  ZelOutputBuffer memory_;
   bool mightBeLarge_ = false;
   bool error_ = false;
 };
