@@ -40,23 +40,24 @@ IItemChannel* AsChannel(MemberInstance* instance) {
   return dynamic_cast<IItemChannel*>(instance);
 }
 
-// The type numbers a stored value's member must share with the present
-// member, in the order they are compared, with what a difference reports.
-struct TypeCheck {
-  int (InterfaceMember::*type)();
-  const char* message;
-};
-const TypeCheck kTypeChecks[] = {
-    {&InterfaceMember::GetItemType,
-     "Current class interface its item type is different then old instance "
-     "from disk"},
-    {&InterfaceMember::GetEnvType,
-     "Current class interface its enviroment type is different then old "
-     "instance from disk"},
-    {&InterfaceMember::GetClassType,
-     "Current class interface its class type is different then old instance "
-     "from disk"},
-};
+// The message for the first type number, in the order they are compared,
+// in which the member a value was stored for differs from the present
+// member; null when they share all three.
+const char* TypeDifference(InterfaceMember* stored, InterfaceMember* present) {
+  if (stored->GetItemType() != present->GetItemType()) {
+    return "Current class interface its item type is different then old "
+           "instance from disk";
+  }
+  if (stored->GetEnvType() != present->GetEnvType()) {
+    return "Current class interface its enviroment type is different then "
+           "old instance from disk";
+  }
+  if (stored->GetClassType() != present->GetClassType()) {
+    return "Current class interface its class type is different then old "
+           "instance from disk";
+  }
+  return nullptr;
+}
 
 // Whether a value stored for `stored` (the member as the signature shows
 // it) may be read into the present member's object; the first difference
@@ -65,11 +66,9 @@ bool StoredValueFits(InterfaceMember* stored, InterfaceMember* present,
                      const char* interfaceName) {
   if (stored == nullptr) return true;
   if (present == nullptr) return false;
-  for (const TypeCheck& check : kTypeChecks) {
-    if ((stored->*check.type)() != (present->*check.type)()) {
-      Report(Facility::kWarning, check.message, interfaceName);
-      return false;
-    }
+  if (const char* difference = TypeDifference(stored, present)) {
+    Report(Facility::kWarning, difference, interfaceName);
+    return false;
   }
   MemberInstance* storedInstance = stored->GetInternalInstance();
   MemberInstance* presentInstance = present->GetInternalInstance();
