@@ -28,7 +28,7 @@ tmp=$(mktemp -d) || exit 2
 trap 'rm -rf "$tmp"' EXIT
 
 if ! "$clangxx" --target=x86_64-pc-windows-msvc -ffreestanding -std=c++17 \
-  -DBRINDLE_OWN_GUID_TYPE -I contract/include -I include -I host/include -S -o /dev/null \
+  -DBRINDLE_OWN_GUID_TYPE -I contract/include -I include -I platform/include -I host/include -S -o /dev/null \
   -Xclang -fdump-vtable-layouts abi/msvc_probe.cpp \
   >"$tmp/dump" 2>"$tmp/errors"; then
   echo "abi/msvc_probe.cpp does not compile for x86_64-pc-windows-msvc:"

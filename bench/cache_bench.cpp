@@ -54,6 +54,17 @@
 #include "interfacecreation/MemberInstance.h"
 #include "interfacecreation/ModuleEntry.h"
 
+// The floor of a cached read: the calls a reader cannot avoid and one
+// bounds-checked index. Outside the anonymous namespace, so that the
+// compiler cannot know every class derived from it and turn the virtual
+// call into a direct one, as it can with a class only this file sees.
+class HandReader {
+ public:
+  virtual ~HandReader() = default;
+  virtual MemberInstance* Read(int classType, ClassInstance* classInstance,
+                               InterfaceDef* def, int memberNr) = 0;
+};
+
 namespace {
 
 constexpr int kSizes[] = {1000, 100000, 1000000};
@@ -62,15 +73,6 @@ constexpr int kL1Size = 1000;
 constexpr int kHasInterfaceSizes[] = {10, 10000};
 constexpr int kRepetitions = 5;
 enum Order { kInOrder = 0, kRandom = 1 };
-
-// The floor of a cached read: the calls a reader cannot avoid and one
-// bounds-checked index.
-class HandReader {
- public:
-  virtual ~HandReader() = default;
-  virtual MemberInstance* Read(int classType, ClassInstance* classInstance,
-                               InterfaceDef* def, int memberNr) = 0;
-};
 
 class ArrayReader final : public HandReader {
  public:

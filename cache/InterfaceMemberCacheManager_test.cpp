@@ -159,7 +159,7 @@ TEST_F(InterfaceMemberCacheManagerTest, ForgettingEntriesKeepsTheValues) {
 
 TEST_F(InterfaceMemberCacheManagerTest, SharedMemberGivesItsDefault) {
   InterfaceMember* shared = iface_->AddNewMember(kItemVectorShared);
-  iface_->UpdateInstances(shared->GetMemberIndexNr(), kNoOwner);
+  iface_->UpdateInstances(shared->GetMemberIndexNr(), kEveryOwner);
   EXPECT_EQ(
       shared->GetMemberCacheManager()->GetItem(kClassTypeVector, instanceNr_),
       shared->GetInternalInstance());
@@ -167,14 +167,14 @@ TEST_F(InterfaceMemberCacheManagerTest, SharedMemberGivesItsDefault) {
 
 TEST_F(InterfaceMemberCacheManagerTest, ClassTypeChangeForgetsCachedValues) {
   InterfaceMember* shared = iface_->AddNewMember(kItemValueShared);
-  iface_->UpdateInstances(shared->GetMemberIndexNr(), kNoOwner);
+  iface_->UpdateInstances(shared->GetMemberIndexNr(), kEveryOwner);
   InterfaceMemberCacheManager* sharedCache = shared->GetMemberCacheManager();
   ASSERT_EQ(sharedCache->GetItem(kClassTypeValue, instanceNr_),
             shared->GetInternalInstance());
 
   shared->SetClassType(kClassTypeVector);  // destroys the cached object
   EXPECT_EQ(sharedCache->GetItem(kClassTypeValue, instanceNr_), nullptr);
-  iface_->UpdateInstances(shared->GetMemberIndexNr(), kNoOwner);
+  iface_->UpdateInstances(shared->GetMemberIndexNr(), kEveryOwner);
   EXPECT_EQ(sharedCache->GetItem(kClassTypeVector, instanceNr_),
             shared->GetInternalInstance());
 }
@@ -183,7 +183,7 @@ TEST_F(InterfaceMemberCacheManagerTest, TemplateUpdateForgetsSharedValues) {
   InterfaceMember* perCombination =
       iface_->AddNewMember(kItemTextPerCombination);
   const int memberNr = perCombination->GetMemberIndexNr();
-  iface_->UpdateInstances(memberNr, kNoOwner);
+  iface_->UpdateInstances(memberNr, kEveryOwner);
   InterfaceMemberCacheManager* textCache =
       perCombination->GetMemberCacheManager();
   const int templateNr = 0;  // made when the combination took the interface

@@ -1,9 +1,9 @@
 #include "interfacecreation/ModuleEntry.h"
 
-#include <cstring>
 #include <new>
 
 #include "brindle/ChannelType.h"
+#include "brindle/TextField.h"
 #include "interfacecreation/InterfaceCreation.h"
 
 namespace {
@@ -19,9 +19,7 @@ constexpr char kTypeName[] = "InterfaceCreation";
 extern "C" {
 
 ChannelType* GetType() {
-  std::memset(channelType.typeName, 0, sizeof(channelType.typeName));
-  std::strncpy(channelType.typeName, kTypeName,
-               sizeof(channelType.typeName) - 1);
+  CopyTextField(channelType.typeName, kTypeName);
   channelType.typeGuid = kInterfaceCreationTypeGuid;
   channelType.typeGuid2 = kInterfaceCreationTypeGuid;
   channelType.userCreatable = 1;

@@ -43,9 +43,11 @@ install(TARGETS InterfaceCreationHeaders Brindle InterfaceCreation
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # The module contract and the module's public classes install into one
-# folder, include/interfacecreation/.
+# folder, include/interfacecreation/; the platform's and the host's headers
+# into another, include/brindle/.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/contract/include/interfacecreation
                   ${PROJECT_SOURCE_DIR}/include/interfacecreation
+                  ${PROJECT_SOURCE_DIR}/platform/include/brindle
                   ${PROJECT_SOURCE_DIR}/host/include/brindle
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h")

@@ -1,12 +1,14 @@
 #include "combination/InterfaceCombinationImpl.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "brindle/InterfaceRegistry.h"
+#include "brindle/Invariant.h"
 #include "core/CombinationDirectory.h"
 #include "core/InterfaceIdChanges.h"
 #include "core/ModuleServices.h"
+#include "core/NameField.h"
+#include "interfacecreation/InstanceInfo.h"
 #include "interfacecreation/Interface.h"
 
 namespace {
@@ -29,9 +31,12 @@ InterfaceCombinationImpl::InterfaceCombinationImpl()
       guid_{},
       interfaceCreationGuid_{},
       isPrivate_(false) {
-  std::strcpy(name_, "No Name");
-  internalInstance_.index_ = -2;
+  CopyNameField(name_, "No Name");
+  internalInstance_.index_ = kInternalInstanceIndex;
   CoCreateGuid(&guid_);
+#ifndef NDEBUG
+  memoEmptiedAt_ = interfaceIdChangeCount;
+#endif
 }
 
 InterfaceCombinationImpl::~InterfaceCombinationImpl() { Release(); }
@@ -71,9 +76,8 @@ int InterfaceCombinationImpl::GetUniqueId() { return uniqueId_; }
 char* InterfaceCombinationImpl::GetName() { return name_; }
 
 void InterfaceCombinationImpl::SetName(const char* name) {
-  if (name == nullptr) return;
-  std::memset(name_, 0, sizeof(name_));
-  std::strncpy(name_, name, sizeof(name_) - 1);
+  // The whole field is saved: it is written whole.
+  if (name != nullptr) CopyNameField(name_, name);
 }
 
 bool InterfaceCombinationImpl::AddInterface(InterfaceDef* def, int position) {
@@ -81,7 +85,9 @@ bool InterfaceCombinationImpl::AddInterface(InterfaceDef* def, int position) {
   if (def == nullptr) return false;
   // An interface a combination holds keeps its GUID (Interface::
   // LoadInterface), so the index by GUID answers for every position.
-  if (positionByGuid_.count(def->interfaceGuid) != 0) return true;
+  const bool held = positionByGuid_.count(def->interfaceGuid) != 0;
+  BRINDLE_INDEX_CHECK(held == (WalkToGuid(def->interfaceGuid) >= 0));
+  if (held) return true;
 
   Interface* iface =
       registry_ != nullptr ? registry_->ResolveInterface(def) : nullptr;
@@ -119,8 +125,8 @@ bool InterfaceCombinationImpl::AddInterface(InterfaceDef* def, int position) {
     interfaces_.SetItem(nullptr, position);
     throw;
   }
-  internalInstance_.SetInterfaceInstance(position,
-                                         iface->GetNewInstance(-2, -1, -1));
+  internalInstance_.SetInterfaceInstance(
+      position, iface->GetNewInstance(kNoOwner, -1, -1));
   for (int index = 0; index < instances_.GetItemCount(); ++index) {
     ClassInstanceInfo* record = GetRecord(index);
     if (record != nullptr) {
@@ -134,6 +140,8 @@ void InterfaceCombinationImpl::RemoveInterface(InterfaceDef* def) {
   EmptyMemo();
   if (def == nullptr) return;
   auto held = positionByGuid_.find(def->interfaceGuid);
+  BRINDLE_INDEX_CHECK((held != positionByGuid_.end() ? held->second : -1) ==
+                      WalkToGuid(def->interfaceGuid));
   if (held != positionByGuid_.end()) ClearPosition(held->second);
 }
 
@@ -189,8 +197,14 @@ bool InterfaceCombinationImpl::HasInterface(int interfaceUniqueId) {
   if (interfaceUniqueId < 0) return false;
   intptr_t known =
       reinterpret_cast<intptr_t>(hasInterfaceMemo_.GetItem(interfaceUniqueId));
-  if ((known & kMemoCodeBits) == kMemoHeld) return true;
-  if (known == kMemoNotHeld) return false;
+  if ((known & kMemoCodeBits) == kMemoHeld) {
+    BRINDLE_INDEX_CHECK(MemoMatchesPositions(interfaceUniqueId, true));
+    return true;
+  }
+  if (known == kMemoNotHeld) {
+    BRINDLE_INDEX_CHECK(MemoMatchesPositions(interfaceUniqueId, false));
+    return false;
+  }
   const int position = FindPosition(interfaceUniqueId);
   memoIds_.push_back(interfaceUniqueId);
   hasInterfaceMemo_.SetItem(
@@ -202,6 +216,41 @@ bool InterfaceCombinationImpl::HasInterface(int interfaceUniqueId) {
 }
 
 int InterfaceCombinationImpl::FindPosition(int interfaceUniqueId) {
+  const int position = LookUpPosition(interfaceUniqueId);
+  BRINDLE_INDEX_CHECK(position == WalkToPosition(interfaceUniqueId));
+  return position;
+}
+
+int InterfaceCombinationImpl::WalkToPosition(int interfaceUniqueId) {
+  for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
+    Interface* iface = GetInterface(position);
+    if (iface != nullptr && iface->GetUniqueId() == interfaceUniqueId) {
+      return position;
+    }
+  }
+  return -1;
+}
+
+int InterfaceCombinationImpl::WalkToGuid(const GUID& interfaceGuid) {
+  for (int position = 0; position < interfaces_.GetItemCount(); ++position) {
+    Interface* iface = GetInterface(position);
+    if (iface != nullptr &&
+        iface->GetInterfaceDef().interfaceGuid == interfaceGuid) {
+      return position;
+    }
+  }
+  return -1;
+}
+
+bool InterfaceCombinationImpl::MemoMatchesPositions(int interfaceUniqueId,
+                                                    bool held) {
+#ifndef NDEBUG
+  if (memoEmptiedAt_ != interfaceIdChangeCount) return true;
+#endif
+  return (WalkToPosition(interfaceUniqueId) >= 0) == held;
+}
+
+int InterfaceCombinationImpl::LookUpPosition(int interfaceUniqueId) {
   // The memo's position, while that position still holds the interface.
   const intptr_t known =
       reinterpret_cast<intptr_t>(hasInterfaceMemo_.GetItem(interfaceUniqueId));
@@ -212,6 +261,10 @@ int InterfaceCombinationImpl::FindPosition(int interfaceUniqueId) {
       return position;
     }
   }
+  return FindPositionByIndex(interfaceUniqueId);
+}
+
+int InterfaceCombinationImpl::FindPositionByIndex(int interfaceUniqueId) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (positionByIdAt_ != interfaceIdChangeCount) {
       // Some interface's id changed since the index was made (or a removed
@@ -231,6 +284,8 @@ int InterfaceCombinationImpl::FindPosition(int interfaceUniqueId) {
     if (iface != nullptr && iface->GetUniqueId() == interfaceUniqueId) {
       return found->second;
     }
+    // An index just made from the positions answers as they stand.
+    if (BRINDLE_NEVER(attempt == 1)) break;
     positionByIdAt_ = ~interfaceIdChangeCount;
   }
   return -1;
@@ -239,6 +294,9 @@ int InterfaceCombinationImpl::FindPosition(int interfaceUniqueId) {
 void InterfaceCombinationImpl::EmptyMemo() {
   for (int id : memoIds_) hasInterfaceMemo_.SetItem(nullptr, id);
   memoIds_.clear();
+#ifndef NDEBUG
+  memoEmptiedAt_ = interfaceIdChangeCount;
+#endif
 }
 
 ClassDef InterfaceCombinationImpl::GetClassDef() {

@@ -80,6 +80,20 @@ class INTERFACECREATION_API InterfaceCombinationImpl final
   // The first position whose interface has the unique id, or -1; from the
   // memo or the index by id, not a pass over the positions.
   int FindPosition(int interfaceUniqueId);
+  int LookUpPosition(int interfaceUniqueId);
+  // The same answer from a pass over the positions, for the debug builds'
+  // check of the memo and the index by id.
+  int WalkToPosition(int interfaceUniqueId);
+  // The position holding the interface with the GUID, found the same way,
+  // for the check of the index by GUID.
+  int WalkToGuid(const GUID& interfaceGuid);
+  // Whether a memo entry that says held (or not held) agrees with the
+  // positions. Entries may be out of date once an id changed since the
+  // memo was last emptied: they stay until the positions change.
+  bool MemoMatchesPositions(int interfaceUniqueId, bool held);
+  // FindPosition beyond the memo: the index by id, made anew when an id
+  // changed. Out of line, so that a position the memo holds costs no more.
+  __attribute__((noinline)) int FindPositionByIndex(int interfaceUniqueId);
   // Empties hasInterfaceMemo_ by clearing the entries written since it was
   // last emptied.
   void EmptyMemo();
@@ -113,6 +127,10 @@ class INTERFACECREATION_API InterfaceCombinationImpl final
   uint64_t positionByIdAt_ = 0;
   // The ids whose memo entries are written.
   std::vector<int> memoIds_;
+#ifndef NDEBUG
+  // interfaceIdChangeCount when the memo was last emptied.
+  uint64_t memoEmptiedAt_ = 0;
+#endif
 };
 
 #endif  // INTERFACECREATION_COMBINATION_INTERFACECOMBINATIONIMPL_H_

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "interface/InterfaceImpl.h"
 #include "interfacecreation/Interface.h"
 #include "interfacecreation/InterfaceMember.h"
 #include "testing/ModuleTest.h"
@@ -54,6 +55,35 @@ TEST_F(InterfaceCombinationTest, NewCombinationStartsEmptyAndUnregistered) {
   first.Initialize();
   ASSERT_GE(first.GetUniqueId(), 0);
   EXPECT_EQ(registry()->GetInterfaceCombById(first.GetUniqueId()), &first);
+}
+
+// An interface whose unique id can change without the module hearing of it.
+class RenumberedInterface : public InterfaceImpl {
+ public:
+  int GetUniqueId() override { return InterfaceImpl::GetUniqueId() + shift; }
+  int shift = 0;
+};
+
+// The memo of HasInterface and the index by id are checked against the
+// positions in debug builds: an answer that a pass over the positions
+// would not give stops there.
+TEST_F(InterfaceCombinationTest,
+       MemoAndIndexByIdAreCheckedAgainstThePositions) {
+  RenumberedInterface iface;
+  iface.Initialize();
+  iface.SetInterfaceCreationGuid(channel_->GetInterfaceCreationGuid(),
+                                 channel_);
+  InterfaceCombination* combination = NewCombination();
+  ASSERT_TRUE(Add(combination, &iface));
+  const int id = iface.GetUniqueId();
+  ASSERT_TRUE(combination->HasInterface(id));
+  ASSERT_EQ(combination->GetInterfaceInstanceNrById(id, 0), -1);
+
+  iface.shift = 1000;
+  EXPECT_DEBUG_DEATH(combination->HasInterface(id), "an index disagrees");
+  EXPECT_DEBUG_DEATH(combination->GetInterfaceInstanceNrById(id + 1000, 0),
+                     "an index disagrees");
+  iface.shift = 0;
 }
 
 TEST_F(InterfaceCombinationTest, SetNameKeepsAtMost78Characters) {

@@ -1,8 +1,10 @@
 #include "core/CombinationDirectory.h"
 
+#include <cassert>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "brindle/Invariant.h"
 #include "interfacecreation/Interface.h"
 #include "interfacecreation/InterfaceCombination.h"
 
@@ -18,6 +20,22 @@ Holders* holders = nullptr;
 }  // namespace
 
 namespace {
+
+// Whether some position of the combination holds the interface: what the
+// directory's note of a holder stands for.
+[[maybe_unused]] bool HoldsAtAPosition(InterfaceCombination* combination,
+                                       Interface* iface) {
+  for (int p = 0; p < combination->GetInterfaceCount(); ++p) {
+    if (combination->GetInterface(p) == iface) return true;
+  }
+  return false;
+}
+
+bool IsHeldBy(Interface* iface, InterfaceCombination* combination) {
+  if (holders == nullptr) return false;
+  auto entry = holders->find(iface);
+  return entry != holders->end() && entry->second.count(combination) != 0;
+}
 
 // Drops the interface's entry once it holds no combination, and the whole
 // directory once it is empty.
@@ -38,7 +56,10 @@ void CombinationDirectory::AddHolder(Interface* iface,
   Holders::iterator entry = holders->end();
   try {
     entry = holders->try_emplace(iface).first;
-    entry->second.insert(combination);
+    // A combination holds an interface in one position at a time.
+    [[maybe_unused]] const bool added =
+        entry->second.insert(combination).second;
+    assert(added);
   } catch (...) {
     if (entry != holders->end()) {
       DropIfEmpty(entry);
@@ -52,10 +73,11 @@ void CombinationDirectory::AddHolder(Interface* iface,
 
 void CombinationDirectory::RemoveHolder(Interface* iface,
                                         InterfaceCombination* combination) {
-  if (holders == nullptr) return;
+  // Only a combination that noted itself as a holder lets a position go.
+  if (BRINDLE_NEVER(holders == nullptr)) return;
   auto entry = holders->find(iface);
-  if (entry == holders->end()) return;
-  entry->second.erase(combination);
+  if (BRINDLE_NEVER(entry == holders->end())) return;
+  if (BRINDLE_NEVER(entry->second.erase(combination) == 0)) return;
   DropIfEmpty(entry);
 }
 
@@ -69,9 +91,11 @@ void CombinationDirectory::ReleaseInterface(Interface* iface) {
     auto entry = holders->find(iface);
     if (entry == holders->end()) return;
     InterfaceCombination* holder = *entry->second.begin();
+    BRINDLE_INDEX_CHECK(HoldsAtAPosition(holder, iface));
     holder->RemoveInterface(&def);
-    // RemoveInterface has let go of the position; this only makes sure the
-    // walk ends whatever the holder did.
-    RemoveHolder(iface, holder);
+    // RemoveInterface has let go of the position, and with it its note as
+    // a holder (an interface a combination holds keeps its GUID). Should it
+    // not have, the note goes here, so that the walk ends.
+    if (BRINDLE_NEVER(IsHeldBy(iface, holder))) RemoveHolder(iface, holder);
   }
 }

@@ -10,11 +10,15 @@
 #ifndef INTERFACECREATION_CORE_EXACTDELETE_H_
 #define INTERFACECREATION_CORE_EXACTDELETE_H_
 
+#include <cassert>
 #include <memory>
+#include <typeinfo>
 
 // Deletes an object whose class is exactly T (null is allowed).
 template <typename T>
 void DeleteExact(T* object) {
+  assert((object == nullptr || typeid(*object) == typeid(T)) &&
+         "destroyed through a class other than its own");
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
 #if defined(__clang__)

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <utility>
 
+#include "brindle/Invariant.h"
 #include "interfacecreation/Interface.h"
 #include "interfacecreation/InterfaceCombination.h"
 
@@ -11,6 +12,15 @@ namespace {
 
 // What an entry holds before its number is given.
 constexpr ClassInstanceEntry kNoEntry = {-1, -1, nullptr, false};
+
+// Makes room for one more element, growing as push_back would, so that the
+// push_back that follows cannot fail.
+template <typename T>
+void ReserveOneMore(std::vector<T>& list) {
+  if (list.size() == list.capacity()) {
+    list.reserve(list.empty() ? 8 : 2 * list.size());
+  }
+}
 
 }  // namespace
 
@@ -25,13 +35,19 @@ int InterfaceRegistry::RegisterInterface(Interface* iface) {
   }
   auto known = interfaceIds_.find(iface);
   if (known != interfaceIds_.end()) {
+    BRINDLE_INDEX_CHECK(interfaces_[static_cast<size_t>(known->second)] ==
+                        iface);
     return known->second;
   }
   SettleWatch(Kind::kInterface);
   IndexPending(Kind::kInterface);
   const int id = static_cast<int>(interfaces_.size());
-  interfaces_.push_back(iface);
+  // Registered in the three lists at once or, when an allocation fails,
+  // in none: an object the id map misses could not unregister.
+  ReserveOneMore(interfaces_);
+  ReserveOneMore(interfaceIndex_.pending);
   interfaceIds_.emplace(iface, id);
+  interfaces_.push_back(iface);
   interfaceIndex_.pending.push_back(id);
   return id;
 }
@@ -42,6 +58,7 @@ void InterfaceRegistry::UnregisterInterface(Interface* iface) {
   if (known == interfaceIds_.end()) {
     return;
   }
+  BRINDLE_INDEX_CHECK(interfaces_[static_cast<size_t>(known->second)] == iface);
   SettleBeforeLeaving(Kind::kInterface, known->second);
   interfaces_[static_cast<size_t>(known->second)] = nullptr;
   interfaceIds_.erase(known);
@@ -75,13 +92,19 @@ int InterfaceRegistry::RegisterInterfaceComb(
   }
   auto known = combinationIds_.find(combination);
   if (known != combinationIds_.end()) {
+    BRINDLE_INDEX_CHECK(combinations_[static_cast<size_t>(known->second)] ==
+                        combination);
     return known->second;
   }
   SettleWatch(Kind::kCombination);
   IndexPending(Kind::kCombination);
   const int id = static_cast<int>(combinations_.size());
-  combinations_.push_back(combination);
+  // Registered in the three lists at once or, when an allocation fails,
+  // in none: an object the id map misses could not unregister.
+  ReserveOneMore(combinations_);
+  ReserveOneMore(combinationIndex_.pending);
   combinationIds_.emplace(combination, id);
+  combinations_.push_back(combination);
   combinationIndex_.pending.push_back(id);
   return id;
 }
@@ -93,6 +116,8 @@ void InterfaceRegistry::UnregisterInterfaceComb(
   if (known == combinationIds_.end()) {
     return;
   }
+  BRINDLE_INDEX_CHECK(combinations_[static_cast<size_t>(known->second)] ==
+                      combination);
   SettleBeforeLeaving(Kind::kCombination, known->second);
   combinations_[static_cast<size_t>(known->second)] = nullptr;
   combinationIds_.erase(known);
@@ -145,6 +170,7 @@ int InterfaceRegistry::RegisterClassInstance(int combinationId,
 ClassInstanceEntry* InterfaceRegistry::GetClassInstanceEntry(int instanceNr) {
   Count(kGetClassInstanceEntry);
   ClassInstanceEntry* entry = EntryOf(instanceNr);
+  BRINDLE_INDEX_CHECK(entry == WalkToEntry(instanceNr));
   return entry != nullptr && entry->registered ? entry : nullptr;
 }
 
@@ -232,15 +258,53 @@ void InterfaceRegistry::ResetCallCounts() {
 }
 
 int InterfaceRegistry::GetRegisteredInterfaceCount() const {
+  BRINDLE_INDEX_CHECK(interfaceIds_.size() ==
+                      static_cast<size_t>(std::count_if(
+                          interfaces_.begin(), interfaces_.end(),
+                          [](Interface* iface) { return iface != nullptr; })));
   return static_cast<int>(interfaceIds_.size());
 }
 
 int InterfaceRegistry::GetRegisteredCombinationCount() const {
+  BRINDLE_INDEX_CHECK(
+      combinationIds_.size() ==
+      static_cast<size_t>(std::count_if(
+          combinations_.begin(), combinations_.end(),
+          [](InterfaceCombination* comb) { return comb != nullptr; })));
   return static_cast<int>(combinationIds_.size());
 }
 
 int InterfaceRegistry::GetRegisteredClassInstanceCount() const {
+  BRINDLE_INDEX_CHECK(registeredClassInstances_ == CountRegisteredEntries());
   return registeredClassInstances_;
+}
+
+const ClassInstanceEntry* InterfaceRegistry::WalkToEntry(int instanceNr) const {
+  if (instanceNr < 0) return nullptr;
+  size_t first = 0;
+  for (const auto& block : entryBlocks_) {
+    const size_t nr = static_cast<size_t>(instanceNr);
+    if (nr < first + kEntriesPerBlock) {
+      return nr < classInstanceCount_ ? &block[nr - first] : nullptr;
+    }
+    first += kEntriesPerBlock;
+  }
+  return nullptr;
+}
+
+int InterfaceRegistry::CountRegisteredEntries() const {
+  int registered = 0;
+  for (size_t nr = 0; nr < classInstanceCount_; ++nr) {
+    const ClassInstanceEntry& entry =
+        entryBlocks_[nr / kEntriesPerBlock][nr % kEntriesPerBlock];
+    // An entry let go holds no class instance.
+    if (entry.registered) {
+      ++registered;
+    } else if (entry.classInstance != nullptr) {
+      return -1;
+    }
+  }
+  return registered;
 }
 
 GUID InterfaceRegistry::CurrentInterfaceGuid(int id) const {
@@ -293,7 +357,11 @@ void InterfaceRegistry::SettleWatch(Kind kind) {
   if (!index.watching) {
     return;
   }
-  for (size_t i = 0; i < index.pending.size(); ++i) {
+  // The pending list stands still while a watch lasts; should it not have,
+  // the index is rebuilt.
+  const bool pendingMoved = BRINDLE_NEVER(
+      index.pendingGuidsWhenWatched.size() != index.pending.size());
+  for (size_t i = 0; !pendingMoved && i < index.pending.size(); ++i) {
     const int id = index.pending[i];
     if (IsRegistered(kind, id) &&
         CurrentGuid(kind, id) != index.pendingGuidsWhenWatched[i]) {
@@ -323,6 +391,11 @@ void InterfaceRegistry::SettleBeforeLeaving(Kind kind, int id) {
   // Called as an object is destroyed: nothing here may allocate.
   GuidIndex& index = IndexOf(kind);
   if (!index.watching) return;
+  // The next use rebuilds the index should the pending list have moved.
+  if (BRINDLE_NEVER(index.pendingGuidsWhenWatched.size() !=
+                    index.pending.size())) {
+    return;
+  }
   for (size_t i = 0; i < index.pending.size(); ++i) {
     if (index.pending[i] == id &&
         CurrentGuid(kind, id) != index.pendingGuidsWhenWatched[i]) {

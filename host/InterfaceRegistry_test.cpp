@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "testing/AllocationCounter.h"
 #include "testing/HostTest.h"
 
@@ -71,6 +73,60 @@ TEST_F(RegistryTest, CombinationIdsAreNeverReused) {
   reg.UnregisterInterface(StandIn<Interface>(b));
 }
 
+// A registration that runs out of memory registers nothing: an object the
+// registry kept by id but could not find by address would stay behind when
+// it unregisters.
+TEST_F(RegistryTest, ARegistrationCutShortByMemoryRegistersNothing) {
+  int storage = 0;
+  struct Kind {
+    const char* name;
+    int (*reg)(InterfaceRegistry&, int&);
+    void (*unregister)(InterfaceRegistry&, int&);
+    bool (*heldById)(InterfaceRegistry&, int id);
+  } kinds[] = {
+      {"interface",
+       [](InterfaceRegistry& r, int& s) {
+         return r.RegisterInterface(StandIn<Interface>(s));
+       },
+       [](InterfaceRegistry& r, int& s) {
+         r.UnregisterInterface(StandIn<Interface>(s));
+       },
+       [](InterfaceRegistry& r, int id) {
+         return r.GetInterfaceById(id) != nullptr;
+       }},
+      {"combination",
+       [](InterfaceRegistry& r, int& s) {
+         return r.RegisterInterfaceComb(StandIn<InterfaceCombination>(s));
+       },
+       [](InterfaceRegistry& r, int& s) {
+         r.UnregisterInterfaceComb(StandIn<InterfaceCombination>(s));
+       },
+       [](InterfaceRegistry& r, int id) {
+         return r.GetInterfaceCombById(id) != nullptr;
+       }},
+  };
+  for (const Kind& kind : kinds) {
+    for (size_t failing = 1;; ++failing) {
+      InterfaceRegistry reg;
+      AllocationCounter::FailAllocation(failing);
+      bool registered = true;
+      try {
+        kind.reg(reg, storage);
+      } catch (const std::bad_alloc&) {
+        registered = false;
+      }
+      const bool failed = AllocationCounter::FailureHappened();
+      AllocationCounter::FailAllocation(0);
+      EXPECT_EQ(kind.heldById(reg, 0), registered)
+          << kind.name << ", allocation " << failing;
+      kind.unregister(reg, storage);
+      EXPECT_FALSE(kind.heldById(reg, 0))
+          << kind.name << ", allocation " << failing;
+      if (!failed) break;
+    }
+  }
+}
+
 TEST_F(RegistryTest, ClassInstanceEntries) {
   int a = 0;
   ClassInstance* instance = StandIn<ClassInstance>(a);
@@ -110,6 +166,17 @@ TEST_F(RegistryTest, ClassInstanceEntries) {
 // An entry block is made ahead of the numbers it will hold: what its memory
 // held before is never taken for a registration. Fresh memory here holds
 // ones, as a flag that says "registered" would.
+// The count of registered class instances is checked against the entries
+// in debug builds: an entry a caller unregisters behind the registry's back
+// (callers hold pointers to entries) stops the count's next answer.
+TEST_F(RegistryTest, TheCountOfEntriesIsCheckedAgainstTheEntries) {
+  InterfaceRegistry reg;
+  for (int i = 0; i < 3; ++i) reg.RegisterClassInstance(4, i, nullptr);
+  reg.GetClassInstanceEntry(1)->registered = false;
+  EXPECT_DEBUG_DEATH(reg.GetRegisteredClassInstanceCount(),
+                     "an index disagrees");
+}
+
 TEST_F(RegistryTest, NumbersNotYetGivenHaveNoEntry) {
   InterfaceRegistry reg;
   AllocationCounter::FillFreshMemory(0x01);

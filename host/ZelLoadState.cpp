@@ -50,6 +50,8 @@ ZelLoadState::Reading::Reading(const ZelFileLoader* loader)
 
 ZelLoadState::Reading::~Reading() {
   if (load_ == nullptr) return;
+  // Readings nest: the one that ends is the one that began last.
+  assert(runningLoad == load_ && "a reading ended out of order");
   load_->reader_ = outerReader_;
   runningLoad = outerLoad_;
 }
@@ -82,7 +84,10 @@ ZelLoadState::Level::Level(ZelLoadState* load) : load_(load) {
   ++load_->depth_;
 }
 
-ZelLoadState::Level::~Level() { --load_->depth_; }
+ZelLoadState::Level::~Level() {
+  assert(load_->depth_ > 0 && "a level ended that never began");
+  --load_->depth_;
+}
 
 void ZelLoadState::NoteDamage(const ZelFileLoader* at, const char* expected) {
   if (hasDamage_) return;

@@ -1,6 +1,7 @@
 #include "interface/InterfaceImpl.h"
 
 #include "brindle/InterfaceRegistry.h"
+#include "brindle/Invariant.h"
 #include "core/CombinationDirectory.h"
 #include "core/ExactDelete.h"
 #include "core/InterfaceIdChanges.h"
@@ -76,38 +77,63 @@ InterfaceMember* InterfaceImpl::GetMember(int memberNr) {
 }
 
 int InterfaceImpl::GetMemberNrType(int memberNr) {
-  const int32_t* classTypes = ClassTypes();
-  return memberNr >= 0 && memberNr < GetMemberCount() ? classTypes[memberNr]
-                                                      : -1;
+  const MemberView* view = ViewOf(memberNr);
+  return view != nullptr ? view->classType : -1;
 }
 
 const int32_t* InterfaceImpl::ClassTypes() {
   ViewOf(0);
+  BRINDLE_INDEX_CHECK([&] {
+    for (int m = 0; m < GetMemberCount(); ++m) {
+      if (!ViewMatchesMember(m)) return false;
+    }
+    return true;
+  }());
   return memberClassTypes_.data();
+}
+
+bool InterfaceImpl::ViewMatchesMember(int memberNr) {
+  const size_t slot = static_cast<size_t>(memberNr);
+  const MemberView& view = memberViews_[slot];
+  if (memberClassTypes_[slot] != view.classType) return false;
+  InterfaceMember* member = GetMember(memberNr);
+  if (member == nullptr) {
+    return view.member == nullptr && view.internalInstance == nullptr &&
+           view.cache == nullptr && view.envType == -1 && view.classType == -1;
+  }
+  return view.member == member &&
+         view.internalInstance == member->GetInternalInstance() &&
+         view.cache == member->GetMemberCacheManager() &&
+         view.envType == member->GetEnvType() &&
+         view.classType == member->GetClassType();
 }
 
 const InterfaceImpl::MemberView* InterfaceImpl::ViewOf(int memberNr) {
   const int count = members_.GetItemCount();
   if (memberViewsAt_ != memberChangeCount ||
       memberViews_.size() != static_cast<size_t>(count)) {
-    memberViews_.resize(static_cast<size_t>(count));
-    memberClassTypes_.resize(static_cast<size_t>(count));
-    for (int m = 0; m < count; ++m) {
-      InterfaceMember* member = GetMember(m);
-      memberViews_[static_cast<size_t>(m)] =
-          member != nullptr
-              ? MemberView{member, member->GetInternalInstance(),
-                           member->GetMemberCacheManager(),
-                           member->GetEnvType(), member->GetClassType()}
-              : MemberView{nullptr, nullptr, nullptr, -1, -1};
-      memberClassTypes_[static_cast<size_t>(m)] =
-          memberViews_[static_cast<size_t>(m)].classType;
-    }
-    memberViewsAt_ = memberChangeCount;
+    ReadMemberViews(count);
   }
-  return memberNr >= 0 && memberNr < count
-             ? &memberViews_[static_cast<size_t>(memberNr)]
-             : nullptr;
+  if (memberNr < 0 || memberNr >= count) return nullptr;
+  BRINDLE_INDEX_CHECK(ViewMatchesMember(memberNr));
+  return &memberViews_[static_cast<size_t>(memberNr)];
+}
+
+void InterfaceImpl::ReadMemberViews(int count) {
+  memberViews_.resize(static_cast<size_t>(count));
+  memberClassTypes_.resize(static_cast<size_t>(count));
+  for (int m = 0; m < count; ++m) {
+    InterfaceMember* member = GetMember(m);
+    memberViews_[static_cast<size_t>(m)] =
+        member != nullptr
+            ? MemberView{member, member->GetInternalInstance(),
+                         member->GetMemberCacheManager(), member->GetEnvType(),
+                         member->GetClassType()}
+            : MemberView{nullptr, nullptr, nullptr, -1, -1};
+    memberClassTypes_[static_cast<size_t>(m)] =
+        memberViews_[static_cast<size_t>(m)].classType;
+  }
+  memberViewsAt_ = memberChangeCount;
 }
 
 InterfaceDef InterfaceImpl::GetInterfaceDef() {

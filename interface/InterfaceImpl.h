@@ -89,9 +89,15 @@ class INTERFACECREATION_API InterfaceImpl : public Interface {
   // again from the members whenever any member changed since
   // (interface/MemberChanges.h).
   const MemberView* ViewOf(int memberNr);
+  // Reads every member's view anew: ViewOf's work once a member changed,
+  // out of line so that a view that is current costs ViewOf no more.
+  __attribute__((noinline)) void ReadMemberViews(int count);
   // Every slot's class type (-1 for an empty slot), from the same reading
   // as the views: one short array for the loops that ask it of each slot.
   const int32_t* ClassTypes();
+  // True when the slot's view and class type are what the member in the
+  // slot answers now (the debug builds' check of every view handed out).
+  bool ViewMatchesMember(int memberNr);
 
   InstanceInfo* GetInstanceInfo(int interfaceInstanceNr);
   // True when at least one instance record exists.

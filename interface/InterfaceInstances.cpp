@@ -6,6 +6,7 @@
 
 #include "brindle/ChannelType.h"
 #include "brindle/EngineInterface.h"
+#include "brindle/Invariant.h"
 #include "brindle/ZelLoadState.h"
 #include "brindle/Zel_Channel.h"
 #include "core/ExactDelete.h"
@@ -70,6 +71,7 @@ void InterfaceImpl::ForgetCachedValue(int memberNr, int classInstanceNr) {
   if (memberViewsAt_ == memberChangeCount &&
       memberViews_.size() == static_cast<size_t>(GetMemberCount())) {
     if (memberNr >= 0 && memberNr < GetMemberCount()) {
+      BRINDLE_INDEX_CHECK(ViewMatchesMember(memberNr));
       cache = memberViews_[static_cast<size_t>(memberNr)].cache;
     }
   } else if (InterfaceMember* member = GetMember(memberNr)) {
@@ -296,7 +298,8 @@ void InterfaceImpl::UpdateInstances(int memberNr, int ownerId) {
   if (memberNr < 0 || memberNr >= GetMemberCount()) return;
   for (int nr = 0; nr < instances_.GetItemCount(); ++nr) {
     InstanceInfo* info = GetInstanceInfo(nr);
-    if (info != nullptr && (ownerId == kNoOwner || info->ownerId == ownerId)) {
+    if (info != nullptr &&
+        (ownerId == kEveryOwner || info->ownerId == ownerId)) {
       UpdateInstance(nr, memberNr);
     }
   }

@@ -124,7 +124,7 @@ TEST_F(InterfaceInstancesTest, NewMemberHasValuesOnlyAfterAnUpdate) {
                 "Member added to an interface that has instances: they have "
                 "no value for it until UpdateInstances with member number 1"});
 
-  iface_->UpdateInstances(memberNr, kTemplate);
+  iface_->UpdateInstances(memberNr, kEveryOwner);
   EXPECT_NE(ValueObject(templateNr, memberNr), nullptr);
   EXPECT_NE(ValueObject(ownedNr, memberNr), nullptr);
 }
@@ -141,7 +141,7 @@ TEST_F(InterfaceInstancesTest, UpdatesReachOnlyTheOwnerAskedFor) {
   EXPECT_EQ(Value(templateNr, 0)->GetValue(), 0.0f);
   EXPECT_EQ(Value(ofEight, 0)->GetValue(), 0.0f);
 
-  iface_->UpdateInstances(0, kTemplate);
+  iface_->UpdateInstances(0, kEveryOwner);
   EXPECT_EQ(Value(templateNr, 0)->GetValue(), 5.0f);
   EXPECT_EQ(Value(ofEight, 0)->GetValue(), 5.0f);
 
@@ -157,7 +157,7 @@ TEST_F(InterfaceInstancesTest, UpdatesOutsideTheMemberListDoNothing) {
   IItemValue* before = Value(nr, 0);
   SetDefaultValue(0, 5.0f);
   for (int memberNr : {-1, 1, 1000}) {
-    iface_->UpdateInstances(memberNr, kTemplate);
+    iface_->UpdateInstances(memberNr, kEveryOwner);
     iface_->UpdateInstance(nr, memberNr);
     EXPECT_EQ(Value(nr, 0), before) << "member " << memberNr;
     EXPECT_EQ(before->GetValue(), 0.0f);
@@ -217,8 +217,8 @@ TEST_F(InterfaceInstancesTest, EnvironmentChangeCopiesTheSharedDefault) {
 // refer to; whatever comes next must neither read nor destroy it again.
 TEST_F(InterfaceInstancesTest, ClassTypeChangeIsSafeWhateverFollows) {
   const std::function<void(Interface*)> followUps[] = {
-      [](Interface* iface) { iface->UpdateInstances(0, kTemplate); },
-      [](Interface* iface) { iface->UpdateInstances(1, kTemplate); },
+      [](Interface* iface) { iface->UpdateInstances(0, kEveryOwner); },
+      [](Interface* iface) { iface->UpdateInstances(1, kEveryOwner); },
       [](Interface* iface) { iface->RemoveItem(0); },
       [](Interface* iface) { iface->RemoveInstance(0); },
       [](Interface* iface) { iface->Release(); },
@@ -288,7 +288,7 @@ TEST_F(InterfaceInstancesTest, UpdateAfterClassTypeChangeSharesTheNewDefault) {
   iface_->AddNewMember(kItemValueShared);
   const int nr = iface_->GetNewInstance(kTemplate, -1, -1);
   iface_->GetMember(0)->SetClassType(kClassTypeVector);
-  iface_->UpdateInstances(0, kTemplate);
+  iface_->UpdateInstances(0, kEveryOwner);
   EXPECT_EQ(ValueObject(nr, 0), Default(0));
   EXPECT_NE(dynamic_cast<IItemVector*>(ValueObject(nr, 0)), nullptr);
 }
@@ -408,7 +408,7 @@ TEST_F(InterfaceInstancesTest, OperationsCallOneAnotherThroughTheirSlots) {
        [&] {
          iface.GetNewInstance(kTemplate, -1, -1);
          iface.calls.clear();
-         iface.UpdateInstances(0, kTemplate);
+         iface.UpdateInstances(0, kEveryOwner);
        },
        Calls{"update 0", "release 0", "add 0", "update 1", "release 0",
              "add 0"}},

@@ -58,6 +58,32 @@ TEST_F(InterfaceTest, RegistrationLastsUntilRelease) {
   EXPECT_EQ(registry()->GetInterfaceById(id), nullptr);
 }
 
+// An interface derived from this one whose GetMember comes to answer, for
+// slot 0, another member, without any member change the views hear of.
+class MemberSwappingInterface : public InterfaceImpl {
+ public:
+  InterfaceMember* GetMember(int memberNr) override {
+    return memberNr == 0 && swapped != nullptr
+               ? swapped
+               : InterfaceImpl::GetMember(memberNr);
+  }
+  InterfaceMember* swapped = nullptr;
+};
+
+// The member views are checked against the members in debug builds: views
+// that no longer match stop their next answer.
+TEST_F(InterfaceTest, MemberViewsAreCheckedAgainstTheMembers) {
+  MemberSwappingInterface iface;
+  iface.SetInterfaceCreationGuid(channel_->GetInterfaceCreationGuid(),
+                                 channel_);
+  iface.AddNewMember(kItemValuePerInstance);
+  InterfaceMember* text = iface.AddNewMember(kItemTextShared);
+  EXPECT_EQ(iface.GetMemberNrType(0), kClassTypeValue);
+  iface.swapped = text;
+  EXPECT_DEBUG_DEATH(iface.GetMemberNrType(0), "an index disagrees");
+  iface.swapped = nullptr;
+}
+
 TEST_F(InterfaceTest, InterfaceDefNamesChannelThenInterface) {
   Interface* iface = AddInterface();
   const GUID channelGuid = channel_->GetInterfaceCreationGuid();

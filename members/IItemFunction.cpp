@@ -1,7 +1,6 @@
 #include "interfacecreation/IItemFunction.h"
 
 #include <cctype>
-#include <cstring>
 #include <memory>
 
 #include "brindle/ContextRenderCount.h"
@@ -12,12 +11,12 @@
 #include "brindle/Zel_Channel.h"
 #include "brindle/Zel_ChannelGroup.h"
 #include "core/ModuleServices.h"
+#include "core/NameField.h"
 #include "core/StreamLists.h"
 
 namespace {
 
 constexpr const char* kNotAssigned = "Not assigned";
-constexpr size_t kMaxNameLength = 78;
 constexpr int kMaxParameterIndex = 100;
 constexpr size_t kNameBlockSize = 99;
 constexpr size_t kParameterNameBlockSize = 79;
@@ -38,24 +37,11 @@ bool NamesMatch(const char* a, const char* b) {
   return a[0] == b[0] && EqualsIgnoringCase(a, b);
 }
 
-// Stores a name in a field: zero-filled, at most 78 characters.
-void StoreName(char* field, size_t fieldSize, const char* name) {
-  std::memset(field, 0, fieldSize);
-  const size_t length = strnlen(name, kMaxNameLength);
-  std::memcpy(field, name, length < fieldSize ? length : fieldSize - 1);
-}
-
-// Copies at most fieldSize - 1 characters into a zero-filled field.
-void CopyTerminated(char* field, size_t fieldSize, const char* text) {
-  std::memset(field, 0, fieldSize);
-  if (text != nullptr) std::memcpy(field, text, strnlen(text, fieldSize - 1));
-}
-
 // A name block: the text up to its terminator, then zeros.
 void SaveNameBlock(ZelFileSaver* saver, StreamTag tag, const char* name,
                    size_t blockSize) {
   char block[kNameBlockSize + 1];
-  CopyTerminated(block, blockSize + 1, name);
+  CopyTextIntoField(block, blockSize + 1, name);
   saver->SaveTaggedBlock(tag, block, blockSize);
 }
 
@@ -82,8 +68,8 @@ IItemFunction::IItemFunction()
       registry_(FetchInterfaceRegistry()),
       notAssigned_(true),
       renderCount_(nullptr) {
-  StoreName(poolName_, sizeof(poolName_), kNotAssigned);
-  StoreName(publicName_, sizeof(publicName_), kNotAssigned);
+  CopyNameField(poolName_, kNotAssigned);
+  CopyNameField(publicName_, kNotAssigned);
 }
 
 IItemFunction::~IItemFunction() {
@@ -179,14 +165,14 @@ GUID IItemFunction::GetFunctionGuid() { return functionGuid_; }
 char* IItemFunction::GetPoolName() { return poolName_; }
 
 void IItemFunction::SetPoolName(const char* name) {
-  if (name != nullptr) StoreName(poolName_, sizeof(poolName_), name);
+  if (name != nullptr) CopyNameField(poolName_, name);
   if (!EqualsIgnoringCase(poolName_, kNotAssigned)) notAssigned_ = false;
 }
 
 char* IItemFunction::GetPublicName() { return publicName_; }
 
 void IItemFunction::SetPublicName(const char* name) {
-  if (name != nullptr) StoreName(publicName_, sizeof(publicName_), name);
+  if (name != nullptr) CopyNameField(publicName_, name);
   isBound_ = false;
   if (!EqualsIgnoringCase(publicName_, kNotAssigned)) notAssigned_ = false;
 }
@@ -230,8 +216,7 @@ void IItemFunction::SetParameter(const char* name, GUID type, int index) {
     parameters_.SetItem(made.get(), index);
     parameter = made.release();
   }
-  if (name != nullptr)
-    StoreName(parameter->name, sizeof(parameter->name), name);
+  if (name != nullptr) CopyNameField(parameter->name, name);
   parameter->typeGuid = type;
   IncreaseChangeCount();
 }
@@ -272,7 +257,7 @@ int IItemFunction::GetFunctionIndex() { return functionIndex_; }
 Zel_Channel* IItemFunction::FindPublicChannel() {
   if (globalEngine == nullptr) return nullptr;
   char wantedName[kSearchNameSize];
-  CopyTerminated(wantedName, sizeof(wantedName), publicName_);
+  CopyTextField(wantedName, publicName_);
   for (int g = 0; g < globalEngine->GetChannelGroupCount(); ++g) {
     Zel_ChannelGroup* group = globalEngine->GetChannelGroupAt(g);
     if (group == nullptr || group->GetPoolNr() != 0) continue;
@@ -284,8 +269,7 @@ Zel_Channel* IItemFunction::FindPublicChannel() {
       const int interfaceType = channel->GetChannelInterfaceType();
       if (interfaceType != 1 && interfaceType != 5) continue;
       char channelName[kSearchNameSize];
-      CopyTerminated(channelName, sizeof(channelName),
-                     channel->GetChannelName());
+      CopyTextField(channelName, channel->GetChannelName());
       if (!NamesMatch(channelName, wantedName)) continue;
       if (renderCount_ == nullptr) {
         renderCount_ = new ContextRenderCount();

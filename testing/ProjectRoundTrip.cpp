@@ -340,7 +340,7 @@ void ChangeDefinitions(const std::vector<Interface*>& interfaces,
       case 1: {
         InterfaceMember* added = iface->AddNewMember(
             static_cast<int>(choices.Below(kItemTypeCount)));
-        iface->UpdateInstances(added->GetMemberIndexNr(), kNoOwner);
+        iface->UpdateInstances(added->GetMemberIndexNr(), kEveryOwner);
         ++(*reach)["member added since saved"];
         break;
       }
@@ -354,7 +354,7 @@ void ChangeDefinitions(const std::vector<Interface*>& interfaces,
         member->SetClassType(
             (member->GetClassType() + 1 + static_cast<int>(choices.Below(5))) %
             6);
-        iface->UpdateInstances(m, kNoOwner);
+        iface->UpdateInstances(m, kEveryOwner);
         ++(*reach)["member given another class type since saved"];
         break;
       case 4:
@@ -363,7 +363,7 @@ void ChangeDefinitions(const std::vector<Interface*>& interfaces,
           member->SetItemType((member->GetItemType() + 1) % kItemTypeCount);
         } else {
           member->SetEnvType((member->GetEnvType() + 1) % 3);
-          iface->UpdateInstances(m, kNoOwner);
+          iface->UpdateInstances(m, kEveryOwner);
         }
         ++(*reach)["member given another item or environment type since saved"];
         break;
@@ -378,7 +378,7 @@ void ChangeDefinitions(const std::vector<Interface*>& interfaces,
         iface->RemoveItem(other);
         for (int itemType : {second, first}) {
           InterfaceMember* made = iface->AddNewMember(itemType);
-          iface->UpdateInstances(made->GetMemberIndexNr(), kNoOwner);
+          iface->UpdateInstances(made->GetMemberIndexNr(), kEveryOwner);
         }
         ++(*reach)["members reordered since saved"];
         break;

@@ -9,7 +9,8 @@
 # - every C++ and CMake block of the guide is such a block, so that no code
 #   the guide shows is left unbuilt;
 # - every public header (contract/include/interfacecreation/,
-#   include/interfacecreation/, host/include/brindle/)
+#   include/interfacecreation/, platform/include/brindle/,
+#   host/include/brindle/)
 #   is named in the guide, as "interfacecreation/X.h" or "brindle/X.h".
 #
 #   check_guide.sh ROOT
@@ -91,7 +92,8 @@ while read -r k language file name; do
 done <"$work/blocks.txt"
 
 for header in "$root"/contract/include/interfacecreation/*.h \
-  "$root"/include/interfacecreation/*.h "$root"/host/include/brindle/*.h; do
+  "$root"/include/interfacecreation/*.h "$root"/platform/include/brindle/*.h \
+  "$root"/host/include/brindle/*.h; do
   name=${header#"$root"/}
   name=${name#*include/}
   if ! grep -qF -- "$name" "$guide"; then

@@ -22,7 +22,8 @@ import sys
 import tempfile
 
 PUBLIC_ROOTS = ("contract/include/interfacecreation/",
-                "include/interfacecreation/", "host/include/brindle/")
+                "include/interfacecreation/", "platform/include/brindle/",
+                "host/include/brindle/")
 FUNCTION_KINDS = {"FunctionDecl", "CXXMethodDecl", "CXXConstructorDecl",
                   "CXXDestructorDecl", "CXXConversionDecl"}
 # Kinds whose children are declarations of the same scope.
@@ -175,6 +176,7 @@ def main():
             subprocess.run([clangxx, "-std=c++17", "-fsyntax-only",
                             "-I" + os.path.join(root, "contract/include"),
                             "-I" + os.path.join(root, "include"),
+                            "-I" + os.path.join(root, "platform/include"),
                             "-I" + os.path.join(root, "host/include"),
                             "-Xclang", "-ast-dump=json", unit],
                            check=True, stdout=dump)

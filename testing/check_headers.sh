@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Compiles every public header (the installed ones: contract/include/ and
-# include/, both interfacecreation/, and host/include/brindle/) on its own,
+# include/, both interfacecreation/, and platform/include/ and host/include/,
+# both brindle/) on its own,
 # as a module author's first include: a translation unit that includes the
 # header twice and nothing else, with only the public include roots on the
 # path and warnings as errors.
@@ -21,11 +22,12 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 checked=0
 for header in contract/include/interfacecreation/*.h \
-  include/interfacecreation/*.h host/include/brindle/*.h; do
+  include/interfacecreation/*.h platform/include/brindle/*.h \
+  host/include/brindle/*.h; do
   name=${header#*include/}
   printf '#include "%s"\n#include "%s"\n' "$name" "$name" >"$work/alone.cpp"
   if ! "$compiler" -std="$standard" -fsyntax-only -Wall -Wextra -Wpedantic \
-    -Werror -Icontract/include -Iinclude -Ihost/include "$work/alone.cpp" >"$work/log" 2>&1; then
+    -Werror -Icontract/include -Iinclude -Iplatform/include -Ihost/include "$work/alone.cpp" >"$work/log" 2>&1; then
     echo "$name does not compile on its own ($compiler, $standard):"
     cat "$work/log"
     failures=$((failures + 1))

@@ -2,11 +2,10 @@
 # Checks that every quoted #include of the project's C++ files runs down the
 # layers of docs/architecture.md, never up or sideways:
 #
-#   0  platform and stream   host/include/brindle/: BrindleExport, Platform,
-#                            GuidText, Zel_List, StreamTag, FileSystem,
-#                            ZelFileSaver, ZelFileLoader, ZelLoadState
+#   0  platform and stream   platform/include/brindle/
 #   1  module contract       contract/include/interfacecreation/
-#   2  host                  the rest of host/
+#   2  host                  host/ (its headers, and the sources of the host
+#                            library, those of the platform among them)
 #   3  module public         include/interfacecreation/
 #   4  module plumbing       core/
 #   5  module subsystems     members/ cache/ interface/ combination/ channel/
@@ -29,12 +28,7 @@ layer_of() {
     *_test.cpp) echo "6 0"; return ;;
   esac
   case "$path" in
-    host/include/brindle/BrindleExport.h | host/include/brindle/Platform.h | \
-      host/include/brindle/GuidText.h | host/include/brindle/Zel_List.h | \
-      host/include/brindle/StreamTag.h | host/include/brindle/FileSystem.h | \
-      host/include/brindle/ZelFileSaver.h | host/include/brindle/ZelFileLoader.h | \
-      host/include/brindle/ZelLoadState.h | host/include/brindle/ZelOutputBuffer.h)
-      echo "0 0" ;;
+    platform/*) echo "0 0" ;;
     contract/*) echo "1 0" ;;
     host/*) echo "2 0" ;;
     include/interfacecreation/*) echo "3 0" ;;
@@ -53,7 +47,9 @@ layer_of() {
 # including file (FILE's folder), every other path from the source root.
 resolve() {
   case "$1" in
-    brindle/*) echo "host/include/$1" ;;
+    brindle/*)
+      if [ -f "platform/include/$1" ]; then echo "platform/include/$1"; else echo "host/include/$1"; fi
+      ;;
     interfacecreation/*)
       if [ -f "contract/include/$1" ]; then echo "contract/include/$1"; else echo "include/$1"; fi
       ;;
@@ -67,10 +63,17 @@ resolve() {
 
 failures=0
 checked=0
-# Both module roots install into include/interfacecreation/.
+# Both module roots install into include/interfacecreation/, and both roots
+# of the platform and the host into include/brindle/.
 for header in contract/include/interfacecreation/*.h; do
   if [ -f "include/interfacecreation/${header##*/}" ]; then
     echo "$header: include/interfacecreation/ holds a header of the same name"
+    failures=$((failures + 1))
+  fi
+done
+for header in platform/include/brindle/*.h; do
+  if [ -f "host/include/brindle/${header##*/}" ]; then
+    echo "$header: host/include/brindle/ holds a header of the same name"
     failures=$((failures + 1))
   fi
 done

@@ -210,7 +210,7 @@ TEST_F(CompatibilityCheckTest, EachVerdictIsWhatTheModuleDoes) {
       {"class type",
        [](Project& p) {
          p.part->GetMember(0)->SetClassType(kClassTypeVector);
-         p.part->UpdateInstances(0, -2);
+         p.part->UpdateInstances(0, kEveryOwner);
        },
        0, 0, "reset", "class type changed: 2 (value) -> 3 (vector)"},
       {"item type", [](Project& p) { p.part->GetMember(0)->SetItemType(2); }, 0,
@@ -218,7 +218,7 @@ TEST_F(CompatibilityCheckTest, EachVerdictIsWhatTheModuleDoes) {
       {"environment type",
        [](Project& p) {
          p.part->GetMember(1)->SetEnvType(kEnvPerCombination);
-         p.part->UpdateInstances(1, -2);
+         p.part->UpdateInstances(1, kEveryOwner);
        },
        0, 1, "reset", "environment type changed: 2 (per instance) -> 1"},
       {"overloaded flag",
@@ -230,7 +230,7 @@ TEST_F(CompatibilityCheckTest, EachVerdictIsWhatTheModuleDoes) {
        [](Project& p) {
          static_cast<IItemChannel*>(p.part->GetMember(4)->GetInternalInstance())
              ->SetChannelType(kTextChannelTypeGuid, -1);
-         p.part->UpdateInstances(4, -2);
+         p.part->UpdateInstances(4, kEveryOwner);
        },
        0, 4, "reset", "channel type changed"},
       {"position emptied",
@@ -274,7 +274,7 @@ TEST_F(CompatibilityCheckTest,
         InterfaceMember* member = p.part->AddNewMember(1);
         member->SetName("Size");
         slot = member->GetMemberIndexNr();
-        p.part->UpdateInstances(slot, -2);
+        p.part->UpdateInstances(slot, kEveryOwner);
       },
       true);
   const CompatVerdict& verdict = Proven(0, 0);
@@ -302,7 +302,7 @@ TEST_F(CompatibilityCheckTest, WithoutSignaturesValuesAreReadByPosition) {
   Run(
       [](Project& p) {
         InterfaceMember* added = p.part->AddNewMember(1);
-        p.part->UpdateInstances(added->GetMemberIndexNr(), -2);
+        p.part->UpdateInstances(added->GetMemberIndexNr(), kEveryOwner);
       },
       false);
   bool allBack = true;

@@ -16,7 +16,7 @@ class BrindleCompatTest : public BrindleRunner {
     std::system(("mkdir -p " + Quoted("next")).c_str());
     WithDemoProject([](DemoProject& project) {
       project.material->GetMember(1)->SetClassType(kClassTypeValue);
-      project.material->UpdateInstances(1, -2);
+      project.material->UpdateInstances(1, kEveryOwner);
       ASSERT_TRUE(
           project.materials->SaveToFile(File("next/materials.grp").c_str()));
     });

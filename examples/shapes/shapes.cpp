@@ -104,7 +104,7 @@ InterfaceCombination* DefineBox(InterfaceCreation* channel, Interface* shape) {
 // guide:begin add-member
 // A member added while class instances exist: they have no value for it,
 // and cache links answer null for it, until the interface's UpdateInstances
-// gives each instance one (-2: the instances of every owner, the
+// gives each instance one (kEveryOwner: the instances of every owner, the
 // combinations' templates included).
 int AddWeight(Interface* shape) {
   InterfaceMember* weight = shape->AddNewMember(kItemValuePerInstance);
@@ -150,7 +150,7 @@ int Run(const char* path) {
     std::printf("trace: %s\n", line.c_str());
   }
   shapes->CallChannel();
-  shape->UpdateInstances(weight, -2);
+  shape->UpdateInstances(weight, kEveryOwner);
   std::printf("Weight updated:\n");
   shapes->CallChannel();
   // guide:end update

@@ -1,7 +1,7 @@
 // A combination's record of one class instance (or of its internal
-// instance, index -2): per position, the number of the interface instance
-// that belongs to it. Numbers are stored plus one, so that an entry never
-// written, or one past the end, reads as -1 ("none").
+// instance, index kInternalInstanceIndex): per position, the number of the
+// interface instance that belongs to it. Numbers are stored plus one, so
+// that an entry never written, or one past the end, reads as -1 ("none").
 #ifndef INTERFACECREATION_CLASSINSTANCEINFO_H_
 #define INTERFACECREATION_CLASSINSTANCEINFO_H_
 
@@ -9,6 +9,10 @@
 
 #include <cstddef>
 #include <vector>
+
+// The index of a combination's internal instance, which is no class
+// instance and so has no index in the combination's list.
+constexpr int32_t kInternalInstanceIndex = -2;
 
 struct ClassInstanceInfo {
   int32_t index_ = -1;

@@ -47,6 +47,10 @@ class ZelFileLoader;
 class ZelFileSaver;
 struct InstanceInfo;
 
+// The owner id UpdateInstances takes for the instances of every owner, the
+// templates (which no combination owns) included. No unique id is negative.
+constexpr int kEveryOwner = -2;
+
 class INTERFACECREATION_CONTRACT Interface {
  public:
   virtual void Initialize() = 0;                        // 0
@@ -87,16 +91,17 @@ class INTERFACECREATION_CONTRACT Interface {
   // Adds a member of the item type (ItemTypes.h) in the next free slot; its
   // number is GetMemberIndexNr(). Instances that exist already get no value
   // for it: their lookups and cache links answer null for the member until
-  // UpdateInstances(memberNr, -2) (or UpdateInstance per instance) gives them
-  // one. Added to an interface with instances, it says so on the engine's
-  // trace facility, once.
+  // UpdateInstances(memberNr, kEveryOwner) (or UpdateInstance per instance)
+  // gives them one. Added to an interface with instances, it says so on the
+  // engine's trace facility, once.
   virtual InterfaceMember* AddNewMember(int itemType) = 0;  // 17
   // Makes an instance. ownerId is the unique id of the combination the
-  // instance is made for, or -2 for one no combination owns (a combination's
-  // template); an owned instance copies or shares its values from the
-  // template instance templateInstanceNr, which must exist. classInstanceNr
-  // is the registry's number of the class instance (-1 for none), the key of
-  // the member caches. Answers the interface instance number, or -1.
+  // instance is made for, or kNoOwner (InstanceInfo.h) for one no
+  // combination owns (a combination's template); an owned instance copies or
+  // shares its values from the template instance templateInstanceNr, which
+  // must exist. classInstanceNr is the registry's number of the class
+  // instance (-1 for none), the key of the member caches. Answers the
+  // interface instance number, or -1.
   virtual int GetNewInstance(int ownerId, int templateInstanceNr,  // 18
                              int classInstanceNr) = 0;
   virtual MemberInstance* GetInstanceInterfaceMember(  // 19
@@ -108,8 +113,8 @@ class INTERFACECREATION_CONTRACT Interface {
   virtual void RemoveItem(int memberNr) = 0;  // 23
   // Makes the member's value anew (from its present definition and, for an
   // owned instance, from its template) in every instance whose owner is
-  // ownerId, a combination's unique id; -2 selects every instance, the
-  // templates included. A combination's own UpdateInstances passes its id,
+  // ownerId, a combination's unique id; kEveryOwner selects every instance,
+  // the templates included. A combination's own UpdateInstances passes its id,
   // which leaves its template as it is.
   virtual void UpdateInstances(int memberNr, int ownerId) = 0;             // 24
   virtual void UpdateInstance(int interfaceInstanceNr, int memberNr) = 0;  // 25

@@ -81,8 +81,8 @@ class INTERFACECREATION_CONTRACT InterfaceCombination {
   // Makes the member's value anew in every class instance's instance of the
   // interface at the position (Interface::UpdateInstances with this
   // combination's unique id): the template keeps its value, or its lack of
-  // one. After a member is added, Interface::UpdateInstances(memberNr, -2)
-  // updates the templates too.
+  // one. After a member is added, Interface::UpdateInstances(memberNr,
+  // kEveryOwner) updates the templates too.
   virtual void UpdateInstances(int position, int memberNr) = 0;          // 26
   virtual void UpdateInstance(int instanceIndex, int interfaceUniqueId,  // 27
                               int memberNr) = 0;

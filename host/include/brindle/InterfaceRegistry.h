@@ -206,6 +206,10 @@ class BRINDLE_API InterfaceRegistry final {
   std::vector<std::unique_ptr<ClassInstanceEntry[]>> entryBlocks_;
   size_t classInstanceCount_ = 0;
   int registeredClassInstances_ = 0;
+  // The same entry found by a pass over the blocks, and the registered ones
+  // counted, for the debug builds' check of the blocks.
+  const ClassInstanceEntry* WalkToEntry(int instanceNr) const;
+  int CountRegisteredEntries() const;
 
   int callCounts_[kOperationCount] = {};
   int guidIndexRebuilds_ = 0;
