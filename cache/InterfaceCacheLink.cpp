@@ -1,7 +1,6 @@
 #include "interfacecreation/InterfaceCacheLink.h"
 
 #include "brindle/ClassInstance.h"
-#include "brindle/EngineInterface.h"
 #include "brindle/InterfaceRegistry.h"
 #include "core/ModuleServices.h"
 #include "interfacecreation/Interface.h"
@@ -64,7 +63,7 @@ MemberInstance* InterfaceCacheLink::GetUncached(int classType,
       // Out of the interface's list as well, so that nothing there refers
       // to a link its owner may destroy without knowing it was attached.
       ReleaseFromInterface();
-      if (globalEngine != nullptr) globalEngine->errorMessage("EROR");
+      Report(Facility::kError, "EROR");
       return nullptr;
     }
   }

@@ -1,6 +1,5 @@
 #include "interfacecreation/InterfaceMemberCacheManager.h"
 
-#include "brindle/EngineInterface.h"
 #include "brindle/InterfaceRegistry.h"
 #include "core/ModuleServices.h"
 #include "interfacecreation/Interface.h"
@@ -59,18 +58,14 @@ MemberInstance* InterfaceMemberCacheManager::GetItemTheLongWay(int classType,
 MemberInstance* InterfaceMemberCacheManager::GetItemInternalItem(
     int classType) {
   if (interfaceMember_ == nullptr) {
-    if (globalEngine != nullptr) {
-      globalEngine->errorMessage("interfaceMember_==NULL");
-    }
+    Report(Facility::kError, "interfaceMember_==NULL");
     return nullptr;
   }
   const int memberClassType = interfaceMember_->GetClassType();
   if (memberClassType != classType) {
-    if (globalEngine != nullptr) {
-      globalEngine->errorMessage("!=itemType", classType);
-      globalEngine->errorMessage("!=itemType", memberClassType);
-      globalEngine->errorMessage("!=itemType", interfaceMember_->GetName());
-    }
+    Report(Facility::kError, "!=itemType", classType);
+    Report(Facility::kError, "!=itemType", memberClassType);
+    Report(Facility::kError, "!=itemType", interfaceMember_->GetName());
     return nullptr;
   }
   return interfaceMember_->GetInternalInstance();

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "brindle/EngineInterface.h"
 #include "brindle/InterfaceRegistry.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
@@ -14,6 +13,7 @@
 #include "brindle/Zel_ChannelGroup.h"
 #include "combination/InterfaceCombinationImpl.h"
 #include "core/ExactDelete.h"
+#include "core/ModuleServices.h"
 #include "core/StreamLists.h"
 #include "interface/InterfaceImpl.h"
 #include "interfacecreation/Interface.h"
@@ -99,74 +99,112 @@ bool InterfaceCreation::LoadChannel(ZelFileLoader& loader,
   loader.ReadTaggedGuid(StreamTag("INID"), &interfaceCreationGuid_);
 
   int interfaceCount = 0;
-  ReadEntryCount(&loader, "ICIC", &interfaceCount);
-  for (int i = 0; i < interfaceCount; ++i) {
-    if (load.Stopped()) return false;
-    if (loader.GetInfoIfTag(StreamTag("ICIT"))) {
-      if (!load.Charge(kInterfaceCost)) return false;
-      CreateAt<Interface, InterfaceImpl>(&interfaces_, i,
-                                         interfaceCreationGuid_, this)
-          ->LoadInterface(&loader, group);
-    } else if (!loader.GetInfoIfTag(StreamTag("ICNO"))) {
-      load.ReportDamage(loader, "an interface entry (ICIT or ICNO)",
-                        "ERROR LoadInterface", loader.GetBuffer());
-    }
-  }
-
   int combinationCount = 0;
-  ReadEntryCount(&loader, "ICCC", &combinationCount);
-  for (int j = 0; j < combinationCount; ++j) {
+  if (!LoadInterfaceDefinitions(loader, group, &interfaceCount) ||
+      !LoadCombinationDefinitions(loader, group, &combinationCount) ||
+      !LoadInterfacesChannelData(loader, group, interfaceCount) ||
+      !LoadCombinationsChannelData(loader, group, combinationCount)) {
+    return false;
+  }
+  return !outcome.Failed();
+}
+
+bool InterfaceCreation::LoadInterfaceDefinitions(ZelFileLoader& loader,
+                                                 Zel_ChannelGroup* group,
+                                                 int* interfaceCount) {
+  ZelLoadState& load = loader.GetLoadState();
+  ReadEntryCount(&loader, "ICIC", interfaceCount);
+  for (int i = 0; i < *interfaceCount; ++i) {
     if (load.Stopped()) return false;
-    if (loader.GetInfoIfTag(StreamTag("ICI2"))) {
-      if (!load.Charge(kCombinationCost)) return false;
-      InterfaceCombination* combination =
-          CreateAt<InterfaceCombination, InterfaceCombinationImpl>(
-              &combinations_, j, interfaceCreationGuid_, this);
-      if (group != nullptr && group->GetChannelGroupFileName() != nullptr &&
-          registry_ != nullptr) {
-        registry_->SetLoadingGroup(group->GetChannelGroupFileName(),
-                                   group->GetUniqueGroupGuid());
-      }
-      if (!combination->LoadInterfaceComb(&loader, group)) return false;
-    } else {
-      loader.GetInfoIfTag(StreamTag("ICN2"));
+    switch (ReadListEntry(&loader, "ICIT", "ICNO")) {
+      case ListEntry::kFilled:
+        if (!load.Charge(kInterfaceCost)) return false;
+        CreateAt<Interface, InterfaceImpl>(&interfaces_, i,
+                                           interfaceCreationGuid_, this)
+            ->LoadInterface(&loader, group);
+        break;
+      case ListEntry::kEmpty:
+        break;
+      case ListEntry::kNeither:
+        // Said for every such position: each meets the same bytes.
+        load.ReportDamage(loader, "an interface entry (ICIT or ICNO)",
+                          "ERROR LoadInterface", loader.GetBuffer());
+        break;
     }
   }
+  return true;
+}
 
-  // The second pass repeats the interface count; without it the first
-  // count stands.
+bool InterfaceCreation::LoadCombinationDefinitions(ZelFileLoader& loader,
+                                                   Zel_ChannelGroup* group,
+                                                   int* combinationCount) {
+  ZelLoadState& load = loader.GetLoadState();
+  ReadEntryCount(&loader, "ICCC", combinationCount);
+  for (int j = 0; j < *combinationCount; ++j) {
+    if (load.Stopped()) return false;
+    // An entry that is neither a combination nor an empty position is
+    // passed over silently.
+    if (ReadListEntry(&loader, "ICI2", "ICN2") != ListEntry::kFilled) continue;
+    if (!load.Charge(kCombinationCost)) return false;
+    InterfaceCombination* combination =
+        CreateAt<InterfaceCombination, InterfaceCombinationImpl>(
+            &combinations_, j, interfaceCreationGuid_, this);
+    if (group != nullptr && group->GetChannelGroupFileName() != nullptr &&
+        registry_ != nullptr) {
+      registry_->SetLoadingGroup(group->GetChannelGroupFileName(),
+                                 group->GetUniqueGroupGuid());
+    }
+    if (!combination->LoadInterfaceComb(&loader, group)) return false;
+  }
+  return true;
+}
+
+bool InterfaceCreation::LoadInterfacesChannelData(ZelFileLoader& loader,
+                                                  Zel_ChannelGroup* group,
+                                                  int interfaceCount) {
+  ZelLoadState& load = loader.GetLoadState();
+  // The pass repeats the interface count; without it the count of the
+  // definitions stands.
   ReadEntryCount(&loader, "ICI2", &interfaceCount);
   for (int i = 0; i < interfaceCount; ++i) {
     if (load.Stopped()) return false;
     Interface* iface = GetInterface(i);
-    if (loader.GetInfoIfTag(StreamTag("ICIT"))) {
-      // A damaged stream may mark a position whose definition is missing.
-      if (iface == nullptr) {
-        load.ReportDamage(loader, "channel data of a defined interface",
+    switch (ReadListEntry(&loader, "ICIT", "ICNO")) {
+      case ListEntry::kFilled:
+        // A damaged stream may mark a position whose definition is missing.
+        if (iface == nullptr) {
+          load.ReportDamage(loader, "channel data of a defined interface",
+                            "ERROR LoadInterfaceChannelData", i);
+          return false;
+        }
+        iface->LoadInterfaceChannelData(&loader, group);
+        break;
+      case ListEntry::kEmpty:
+        break;
+      case ListEntry::kNeither:
+        load.ReportDamage(loader, "an interface's channel data (ICIT or ICNO)",
                           "ERROR LoadInterfaceChannelData", i);
+        if (iface != nullptr) {
+          Report(Facility::kError, "interfacename", iface->GetName());
+        }
         return false;
-      }
-      iface->LoadInterfaceChannelData(&loader, group);
-    } else if (!loader.GetInfoIfTag(StreamTag("ICNO"))) {
-      load.ReportDamage(loader, "an interface's channel data (ICIT or ICNO)",
-                        "ERROR LoadInterfaceChannelData", i);
-      if (iface != nullptr) {
-        globalEngine->errorMessage("interfacename", iface->GetName());
-      }
-      return false;
     }
   }
+  return true;
+}
+
+bool InterfaceCreation::LoadCombinationsChannelData(ZelFileLoader& loader,
+                                                    Zel_ChannelGroup* group,
+                                                    int combinationCount) {
+  const ZelLoadState& load = loader.GetLoadState();
   for (int j = 0; j < combinationCount; ++j) {
     if (load.Stopped()) return false;
-    if (loader.GetInfoIfTag(StreamTag("ICI2"))) {
-      // A position whose definition is missing is passed over.
-      InterfaceCombination* combination = GetInterfaceComb(j);
-      if (combination != nullptr) {
-        combination->LoadInterfaceCombChannelData(&loader, group);
-      }
-    } else {
-      loader.GetInfoIfTag(StreamTag("ICN2"));
+    if (ReadListEntry(&loader, "ICI2", "ICN2") != ListEntry::kFilled) continue;
+    // A position whose definition is missing is passed over.
+    InterfaceCombination* combination = GetInterfaceComb(j);
+    if (combination != nullptr) {
+      combination->LoadInterfaceCombChannelData(&loader, group);
     }
   }
-  return !outcome.Failed();
+  return true;
 }

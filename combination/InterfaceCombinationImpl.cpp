@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "brindle/EngineInterface.h"
 #include "brindle/InterfaceRegistry.h"
 #include "brindle/Invariant.h"
 #include "core/CombinationDirectory.h"
@@ -93,11 +92,10 @@ bool InterfaceCombinationImpl::AddInterface(InterfaceDef* def, int position) {
   Interface* iface =
       registry_ != nullptr ? registry_->ResolveInterface(def) : nullptr;
   if (iface == nullptr) {
-    if (globalEngine == nullptr) return false;
-    globalEngine->warningMessage(
-        "We didn't find the interface the group that has our needed "
-        "interface definition is not found");
-    globalEngine->warningMessage("Class name ", name_);
+    Report(Facility::kWarning,
+           "We didn't find the interface the group that has our needed "
+           "interface definition is not found");
+    Report(Facility::kWarning, "Class name ", name_);
     return false;
   }
   // Overwriting an occupied position would orphan the instances of the

@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "brindle/ClassInstance.h"
-#include "brindle/EngineInterface.h"
 #include "brindle/InterfaceRegistry.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
 #include "brindle/ZelLoadState.h"
 #include "combination/InterfaceCombinationImpl.h"
+#include "core/ModuleServices.h"
 #include "core/Prefetch.h"
 #include "core/SignatureList.h"
 #include "core/StreamLists.h"
@@ -50,9 +50,9 @@ void SavePositions(ZelFileSaver* saver, InterfaceCombination* combination,
 // A stored instance that no longer fits its interface is loaded as far as it
 // fits; the message names the class it belongs to.
 void WarnSavedDifferently(const char* className) {
-  globalEngine->warningMessage(
-      "Interface was saved differently then at loading time for class: ",
-      className);
+  Report(Facility::kWarning,
+         "Interface was saved differently then at loading time for class: ",
+         className);
 }
 
 }  // namespace
@@ -84,7 +84,8 @@ bool InterfaceCombinationImpl::LoadInterfaceComb(ZelFileLoader* loader,
         registry_ != nullptr ? registry_->FindInterfaceComb(&def) : nullptr;
     if (clash != nullptr && clash != this) {
       CoCreateGuid(&guid_);
-      globalEngine->warningMessage(
+      Report(
+          Facility::kWarning,
           "The channel group was loaded with the same interface as an already "
           "loaded channelgroup");
     } else {
@@ -98,16 +99,14 @@ bool InterfaceCombinationImpl::LoadInterfaceComb(ZelFileLoader* loader,
   ReadEntryCount(loader, "ICIC", &count);
   for (int p = 0; p < count; ++p) {
     if (load.Stopped()) return false;
-    if (!loader->GetInfoIfTag(StreamTag("ICID"))) {
-      // Nothing consumed: every further position would meet the same bytes.
-      if (!loader->GetInfoIfTag(StreamTag("ICNI"))) break;
-      continue;
-    }
+    const ListEntry entry = ReadListEntry(loader, "ICID", "ICNI");
+    if (entry == ListEntry::kNeither) break;
+    if (entry == ListEntry::kEmpty) continue;
     InterfaceDef def;
     loader->ReadBlock(&def, sizeof(def));
     if (IsZeroGuid(def.interfaceGuid)) continue;
     if (!AddInterface(&def, p)) {
-      globalEngine->traceMessage("Error interface not found!", name_);
+      Report(Facility::kTrace, "Error interface not found!", name_);
       return false;
     }
     if (GetInternalInstanceNr(p) == -1 && load.Stopped()) {
@@ -119,7 +118,7 @@ bool InterfaceCombinationImpl::LoadInterfaceComb(ZelFileLoader* loader,
     }
     Interface* iface = GetInterface(p);
     if (iface == nullptr) {
-      globalEngine->traceMessage("Error interface not found!", name_);
+      Report(Facility::kTrace, "Error interface not found!", name_);
       continue;
     }
     SignatureList signature(iface,
@@ -150,15 +149,17 @@ void InterfaceCombinationImpl::LoadInterfaceCombChannelData(
   for (int p = 0; p < count; ++p) {
     if (load.Stopped()) return;
     Interface* iface = GetInterface(p);
-    if (iface == nullptr || !loader->GetInfoIfTag(StreamTag("ICID"))) {
-      // Past the last position nothing but a marker can be read, so a
-      // damaged count does not make every combination walk the whole data.
+    if (iface == nullptr) {
+      // Where no interface stands only a marker is passed over; past the
+      // last position nothing else can be read, so a damaged count does not
+      // make every combination walk the whole data.
       if (!loader->GetInfoIfTag(StreamTag("ICNI")) &&
           p >= interfaces_.GetItemCount()) {
         break;
       }
       continue;
     }
+    if (ReadListEntry(loader, "ICID", "ICNI") != ListEntry::kFilled) continue;
     InterfaceDef def;
     loader->ReadBlock(&def, sizeof(def));
     if (IsZeroGuid(def.interfaceGuid)) continue;
@@ -250,18 +251,16 @@ bool InterfaceCombinationImpl::LoadClassInstance(ZelFileLoader* loader,
   ReadEntryCount(loader, "ICIC", &count);
   for (int p = 0; p < count; ++p) {
     if (load.Stopped()) return false;
-    if (!loader->GetInfoIfTag(StreamTag("ICTD"))) {
-      // Nothing consumed: every further position would meet the same bytes.
-      if (!loader->GetInfoIfTag(StreamTag("ICNF"))) break;
-      continue;
-    }
+    const ListEntry entry = ReadListEntry(loader, "ICTD", "ICNF");
+    if (entry == ListEntry::kNeither) break;
+    if (entry == ListEntry::kEmpty) continue;
     GUID storedGuid = {};
     loader->ReadGuid(&storedGuid);
     Interface* iface = GetInterface(p);
     if (iface == nullptr ||
         iface->GetInterfaceDef().interfaceGuid != storedGuid) {
-      globalEngine->traceMessage(
-          "Error interface not found! skipping instance load", name_);
+      Report(Facility::kTrace,
+             "Error interface not found! skipping instance load", name_);
       return false;
     }
     // An empty list loads every stored value without comparing members.

@@ -4,10 +4,9 @@
 #define INTERFACECREATION_CORE_STREAMLISTS_H_
 
 #include "brindle/StreamTag.h"
+#include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
 #include "brindle/Zel_List.h"
-
-class ZelFileLoader;
 
 // One entry per position of the list, in order: `emptyTag` alone for an
 // empty position, otherwise `tag` followed by what `save` writes for it.
@@ -23,6 +22,23 @@ void SaveListEntries(ZelFileSaver* saver, const Zel_List& list, StreamTag tag,
     saver->SaveTag(tag);
     save(entry);
   }
+}
+
+// What the tag at the read position says of a list entry.
+enum class ListEntry {
+  kFilled,  // the entry's tag, consumed: its contents follow
+  kEmpty,   // the marker of an empty position, consumed: nothing follows
+  kNeither  // another tag, or none: nothing was consumed
+};
+
+// Reads the tag of the next list entry: `filledTag`, or else `emptyTag`.
+// After kNeither every further position would meet the same bytes, so a
+// reader stops its walk there, unless it is to answer for every position.
+inline ListEntry ReadListEntry(ZelFileLoader* loader, StreamTag filledTag,
+                               StreamTag emptyTag) {
+  if (loader->GetInfoIfTag(filledTag)) return ListEntry::kFilled;
+  if (loader->GetInfoIfTag(emptyTag)) return ListEntry::kEmpty;
+  return ListEntry::kNeither;
 }
 
 // When the tag is next, reads its count into *count (ZelFileLoader::

@@ -11,6 +11,7 @@
 #include "brindle/ZelLoadState.h"
 #include "brindle/Zel_Channel.h"
 #include "core/ExactDelete.h"
+#include "core/ModuleServices.h"
 #include "core/Prefetch.h"
 #include "interface/InstanceSharing.h"
 #include "interface/InterfaceImpl.h"
@@ -117,8 +118,9 @@ InterfaceMember* InterfaceImpl::AddNewMember(int itemType) {
   // Instances made before have no value for the new member (their lookups
   // and cache links answer null) until it is updated in them; said once, as
   // the member is added.
-  if (globalEngine != nullptr && HasInstances()) {
-    globalEngine->traceMessage(
+  if (HasInstances()) {
+    Report(
+        Facility::kTrace,
         "Member added to an interface that has instances: they have no value "
         "for it until UpdateInstances with member number",
         memberNr);
@@ -506,7 +508,7 @@ void InterfaceImpl::DoDependencyInit(Zel_List* dependencies) {
     Zel_Channel* channel =
         channelMember != nullptr ? channelMember->GetChannel() : nullptr;
     if (channel == nullptr) continue;
-    globalEngine->errorMessage(channel->GetChannelType().typeGuid);
+    Report(Facility::kError, channel->GetChannelType().typeGuid);
     globalEngine->channelInternal.GetChannelDepenency(channel, dependencies);
   }
 }

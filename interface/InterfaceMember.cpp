@@ -1,6 +1,6 @@
 #include "interfacecreation/InterfaceMember.h"
 
-#include "brindle/EngineInterface.h"
+#include "core/ModuleServices.h"
 #include "core/NameField.h"
 #include "interface/MemberChanges.h"
 #include "interfacecreation/IItemChannel.h"
@@ -64,10 +64,8 @@ void InterfaceMember::SetClassType(int classType) {
   Zel_ChannelGroup* group =
       owner != nullptr ? owner->GetChannelGroup() : nullptr;
   if (group == nullptr) {
-    if (globalEngine != nullptr) {
-      globalEngine->errorMessage(
-          "error can't create class no channelgroup source!");
-    }
+    Report(Facility::kError,
+           "error can't create class no channelgroup source!");
     return;
   }
   internalInstance_ = CreateInstanceFromClassType(classType, group);

@@ -3,10 +3,10 @@
 // channel data (only for channel members).
 #include <cstdint>
 
-#include "brindle/EngineInterface.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
 #include "brindle/ZelLoadState.h"
+#include "core/ModuleServices.h"
 #include "core/NameField.h"
 #include "interface/MemberChanges.h"
 #include "interfacecreation/IItemChannel.h"
@@ -64,7 +64,7 @@ void InterfaceMember::LoadItemSig(ZelFileLoader* loader,
 void InterfaceMember::SaveItemData(ZelFileSaver* saver) {
   if (saver == nullptr) return;
   if (internalInstance_ == nullptr) {
-    if (globalEngine != nullptr) globalEngine->errorMessage("Member = NULL!!");
+    Report(Facility::kError, "Member = NULL!!");
     return;
   }
   internalInstance_->SaveData(saver);

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "brindle/EngineInterface.h"
 #include "brindle/InterfaceRegistry.h"
 #include "brindle/ZelFileLoader.h"
 #include "brindle/ZelFileSaver.h"
 #include "brindle/ZelLoadState.h"
 #include "core/CombinationDirectory.h"
 #include "core/ExactDelete.h"
+#include "core/ModuleServices.h"
 #include "core/Prefetch.h"
 #include "core/SignatureList.h"
 #include "core/StreamLists.h"
@@ -40,23 +40,24 @@ IItemChannel* AsChannel(MemberInstance* instance) {
   return dynamic_cast<IItemChannel*>(instance);
 }
 
-// The type numbers a stored value's member must share with the present
-// member, in the order they are compared, with what a difference reports.
-struct TypeCheck {
-  int (InterfaceMember::*type)();
-  const char* message;
-};
-const TypeCheck kTypeChecks[] = {
-    {&InterfaceMember::GetItemType,
-     "Current class interface its item type is different then old instance "
-     "from disk"},
-    {&InterfaceMember::GetEnvType,
-     "Current class interface its enviroment type is different then old "
-     "instance from disk"},
-    {&InterfaceMember::GetClassType,
-     "Current class interface its class type is different then old instance "
-     "from disk"},
-};
+// The message for the first type number, in the order they are compared,
+// in which the member a value was stored for differs from the present
+// member; null when they share all three.
+const char* TypeDifference(InterfaceMember* stored, InterfaceMember* present) {
+  if (stored->GetItemType() != present->GetItemType()) {
+    return "Current class interface its item type is different then old "
+           "instance from disk";
+  }
+  if (stored->GetEnvType() != present->GetEnvType()) {
+    return "Current class interface its enviroment type is different then "
+           "old instance from disk";
+  }
+  if (stored->GetClassType() != present->GetClassType()) {
+    return "Current class interface its class type is different then old "
+           "instance from disk";
+  }
+  return nullptr;
+}
 
 // Whether a value stored for `stored` (the member as the signature shows
 // it) may be read into the present member's object; the first difference
@@ -65,26 +66,31 @@ bool StoredValueFits(InterfaceMember* stored, InterfaceMember* present,
                      const char* interfaceName) {
   if (stored == nullptr) return true;
   if (present == nullptr) return false;
-  for (const TypeCheck& check : kTypeChecks) {
-    if ((stored->*check.type)() != (present->*check.type)()) {
-      globalEngine->warningMessage(check.message, interfaceName);
-      return false;
-    }
+  if (const char* difference = TypeDifference(stored, present)) {
+    Report(Facility::kWarning, difference, interfaceName);
+    return false;
   }
   MemberInstance* storedInstance = stored->GetInternalInstance();
   MemberInstance* presentInstance = present->GetInternalInstance();
   if (storedInstance == nullptr || presentInstance == nullptr) {
-    globalEngine->traceMessage("instance NULL");
+    Report(Facility::kTrace, "instance NULL");
     return false;
   }
   if (!storedInstance->IsSameType(presentInstance)) {
-    globalEngine->warningMessage(
-        "Current class interface its channel function or overloaded type is "
-        "different then old instance from disk",
-        interfaceName);
+    Report(Facility::kWarning,
+           "Current class interface its channel function or overloaded type is "
+           "different then old instance from disk",
+           interfaceName);
     return false;
   }
   return true;
+}
+
+// The entries an instance stored with a signature holds: one per stored
+// slot, or, with an empty signature, as many as the saver writes.
+int SignedEntryCount(Zel_List* signature, int savedEntryCount) {
+  return signature->GetItemCount() != 0 ? signature->GetItemCount()
+                                        : savedEntryCount;
 }
 
 MemberInstance* RecordObject(InstanceInfo* info, int memberNr) {
@@ -131,18 +137,18 @@ void InterfaceImpl::LoadInterface(ZelFileLoader* loader,
   // GUID: the combination finds its positions by it.
   if (loader->ReadTaggedGuid(StreamTag("INID"), &storedGuid)) {
     if (CombinationDirectory::IsHeld(this)) {
-      globalEngine->errorMessage(
-          "Interface held by a combination keeps its GUID");
+      Report(Facility::kError,
+             "Interface held by a combination keeps its GUID");
     } else {
       InterfaceDef def;
       def.interfaceGuid = storedGuid;
       if (registry_ != nullptr) clash = registry_->FindLoadedInterface(&def);
       if (clash == this) clash = nullptr;
       if (clash != nullptr) {
-        globalEngine->errorMessage("Changing interface GUID!");
+        Report(Facility::kError, "Changing interface GUID!");
         CoCreateGuid(&guid_);
-        globalEngine->errorMessage("Interface name already available",
-                                   clash->GetName());
+        Report(Facility::kError, "Interface name already available",
+               clash->GetName());
       } else {
         guid_ = storedGuid;
       }
@@ -151,45 +157,43 @@ void InterfaceImpl::LoadInterface(ZelFileLoader* loader,
   loader->ReadTaggedBool(StreamTag("INPI"), &isPrivate_);
   loader->ReadTaggedText(StreamTag("ININ"), name_, sizeof(name_));
   if (clash != nullptr) {
-    globalEngine->errorMessage("Interface name to load new", name_);
+    Report(Facility::kError, "Interface name to load new", name_);
   }
 
   ZelLoadState& load = loader->GetLoadState();
   int count = 0;
   ReadEntryCount(loader, "INIC", &count);
   for (int i = 0; i < count && !load.Stopped(); ++i) {
-    if (loader->GetInfoIfTag(StreamTag("INIT"))) {
-      if (!load.Charge(kMemberCost)) break;
-      if (GetMember(i) != nullptr) {
-        // Instances, caches and links rely on the member in the slot: the
-        // stored one is read into a member of no interface and dropped.
-        globalEngine->errorMessage(
-            "Member slot already in use: stored member passed over", i);
-        InterfaceMember discarded;
-        discarded.LoadItemSig(loader, group);
-        discarded.LoadItemData(loader, group);
-        continue;
-      }
-      ExactPtr<InterfaceMember> member = MakeExact<InterfaceMember>();
-      member->SetInterfacePointer(this);
-      member->SetMemberIndexNr(i);
-      members_.SetItem(member.get(), i);
-      NoteMemberChange();
-      InterfaceMember* loaded = member.release();
-      loaded->LoadItemSig(loader, group);
-      loaded->LoadItemData(loader, group);
-    } else if (loader->GetInfoIfTag(StreamTag("INNO"))) {
+    const ListEntry entry = ReadListEntry(loader, "INIT", "INNO");
+    if (entry == ListEntry::kNeither) break;
+    if (entry == ListEntry::kEmpty) {
       // A free slot is stored empty, so that a member list ending in holes
       // keeps its length; a member already in the slot stays in place.
       if (i >= members_.GetItemCount()) {
         members_.SetItem(nullptr, i);
         NoteMemberChange();
       }
-    } else {
-      // Nothing was consumed, so every further slot would meet the same
-      // tag and be passed over as well.
-      break;
+      continue;
     }
+    if (!load.Charge(kMemberCost)) break;
+    if (GetMember(i) != nullptr) {
+      // Instances, caches and links rely on the member in the slot: the
+      // stored one is read into a member of no interface and dropped.
+      Report(Facility::kError,
+             "Member slot already in use: stored member passed over", i);
+      InterfaceMember discarded;
+      discarded.LoadItemSig(loader, group);
+      discarded.LoadItemData(loader, group);
+      continue;
+    }
+    ExactPtr<InterfaceMember> member = MakeExact<InterfaceMember>();
+    member->SetInterfacePointer(this);
+    member->SetMemberIndexNr(i);
+    members_.SetItem(member.get(), i);
+    NoteMemberChange();
+    InterfaceMember* loaded = member.release();
+    loaded->LoadItemSig(loader, group);
+    loaded->LoadItemData(loader, group);
   }
 }
 
@@ -221,20 +225,24 @@ Zel_List* InterfaceImpl::LoadInterfaceSignature(ZelFileLoader* loader,
   for (int i = 0; i < count && !load.Stopped(); ++i) {
     if (loader->GetInfoIfTag(StreamTag("SKIP"))) {
       signature->SetItem(nullptr, i);
-    } else if (loader->GetInfoIfTag(StreamTag("INIT"))) {
-      if (!load.Charge(kMemberCost)) break;
-      ExactPtr<InterfaceMember> member = MakeExact<InterfaceMember>();
-      signature->SetItem(member.get(), i);
-      member.release()->LoadItemSig(loader, group);
-    } else if (loader->GetInfoIfTag(StreamTag("INNO"))) {
-      signature->SetItem(nullptr, i);
-    } else {
-      // Nothing was consumed, so every further slot would meet the same
-      // bytes: one report stands for them all.
+      continue;
+    }
+    const ListEntry entry = ReadListEntry(loader, "INIT", "INNO");
+    if (entry == ListEntry::kNeither) {
+      // One report stands for every further slot, which would meet the
+      // same bytes.
       load.ReportDamage(*loader, "a signature entry (SKIP, INIT or INNO)",
                         "ERROR LOADING SIG");
       break;
     }
+    if (entry == ListEntry::kEmpty) {
+      signature->SetItem(nullptr, i);
+      continue;
+    }
+    if (!load.Charge(kMemberCost)) break;
+    ExactPtr<InterfaceMember> member = MakeExact<InterfaceMember>();
+    signature->SetItem(member.get(), i);
+    member.release()->LoadItemSig(loader, group);
   }
   return signature.Release();
 }
@@ -259,12 +267,9 @@ void InterfaceImpl::LoadInterfaceChannelData(ZelFileLoader* loader,
                                              Zel_ChannelGroup* group) {
   if (loader == nullptr) return;
   for (int i = 0; i < members_.GetItemCount(); ++i) {
-    if (loader->GetInfoIfTag(StreamTag("INIT"))) {
-      InterfaceMember* member = GetMember(i);
-      if (member != nullptr) member->LoadChannelData(loader, group);
-    } else {
-      loader->GetInfoIfTag(StreamTag("INNO"));
-    }
+    if (ReadListEntry(loader, "INIT", "INNO") != ListEntry::kFilled) continue;
+    InterfaceMember* member = GetMember(i);
+    if (member != nullptr) member->LoadChannelData(loader, group);
   }
 }
 
@@ -294,71 +299,95 @@ void InterfaceImpl::SaveInstance(ZelFileSaver* saver, int interfaceInstanceNr,
   }
 }
 
+namespace {
+
+// What the reading of one instance works on: the interface as it now stands,
+// the instance's record (which exists) and how many entries to read.
+struct InstanceRead {
+  InterfaceImpl* iface;
+  const char* name;  // the interface's, for messages
+  InstanceInfo* info;
+  int entryCount;
+  ZelFileLoader* loader;
+  Zel_ChannelGroup* group;
+};
+
+// The typed layout of instance data, read when no signature is given: each
+// stored value names its class type and is read only into a member of that
+// class type. Nothing it reads is judged: the caller answers true.
+void LoadTypedInstance(const InstanceRead& read) {
+  for (int m = 0; m < read.entryCount; ++m) {
+    const ListEntry entry = ReadListEntry(read.loader, "IFSI", "IFNS");
+    if (entry == ListEntry::kNeither) break;
+    if (entry == ListEntry::kEmpty) continue;
+    Report(Facility::kTrace, "FOUND IFSI");
+    if (!read.loader->GetInfoIfTag(StreamTag("INCT"))) {
+      Report(Facility::kTrace, "EMPTY");
+      continue;
+    }
+    int32_t storedClassType = -1;
+    const bool haveType = read.loader->ReadInt32(&storedClassType);
+    Report(Facility::kTrace, "get member", m);
+    InterfaceMember* present = read.iface->GetMember(m);
+    if (!haveType || present == nullptr ||
+        present->GetClassType() != storedClassType) {
+      continue;
+    }
+    MemberInstance* object = RecordObject(read.info, m);
+    if (object != nullptr) object->LoadData(read.loader, read.group);
+    Report(Facility::kTrace, "loading classType",
+           static_cast<int>(storedClassType));
+    if (storedClassType == kClassTypeValue) {
+      auto* value = dynamic_cast<IItemValue*>(object);
+      if (value != nullptr) {
+        Report(Facility::kTrace, "loading GetValue", value->GetValue());
+      }
+    }
+    read.loader->GetInfoIfTag(StreamTag("ENDL"));
+  }
+}
+
+// Instance data as a signature guides it: a stored value is read into the
+// present object only where it fits the member it was stored for; answers
+// whether every stored value fitted.
+bool LoadSignedInstance(const InstanceRead& read, Zel_List* signature) {
+  bool allFit = true;
+  for (int m = 0; m < read.entryCount; ++m) {
+    if (read.loader->GetInfoIfTag(StreamTag("SKIP"))) continue;
+    const ListEntry entry = ReadListEntry(read.loader, "IFSI", "IFNS");
+    if (entry == ListEntry::kNeither) break;
+    if (entry == ListEntry::kEmpty) continue;
+    InterfaceMember* stored = SignatureEntry(signature, m);
+    if (StoredValueFits(stored, read.iface->GetMember(m), read.name)) {
+      MemberInstance* object = RecordObject(read.info, m);
+      if (object != nullptr) object->LoadData(read.loader, read.group);
+    } else {
+      allFit = false;
+      // Read into the stored member's own object, so that the value is
+      // passed over and lost.
+      MemberInstance* discard = stored->GetInternalInstance();
+      if (discard != nullptr) discard->LoadData(read.loader, read.group);
+    }
+    read.loader->GetInfoIfTag(StreamTag("ENDL"));
+  }
+  return allFit;
+}
+
+}  // namespace
+
 bool InterfaceImpl::LoadInstance(ZelFileLoader* loader, int interfaceInstanceNr,
                                  Zel_ChannelGroup* group, Zel_List* signature) {
   InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
   if (loader == nullptr || info == nullptr) return true;
-
   if (signature == nullptr) {
-    // The typed layout: each stored value names its class type.
-    for (int m = 0; m < SavedEntryCount(info); ++m) {
-      if (loader->GetInfoIfTag(StreamTag("IFSI"))) {
-        globalEngine->traceMessage("FOUND IFSI");
-        if (!loader->GetInfoIfTag(StreamTag("INCT"))) {
-          globalEngine->traceMessage("EMPTY");
-          continue;
-        }
-        int32_t storedClassType = -1;
-        const bool haveType = loader->ReadInt32(&storedClassType);
-        globalEngine->traceMessage("get member", m);
-        InterfaceMember* present = GetMember(m);
-        if (!haveType || present == nullptr ||
-            present->GetClassType() != storedClassType) {
-          continue;
-        }
-        MemberInstance* object = RecordObject(info, m);
-        if (object != nullptr) object->LoadData(loader, group);
-        globalEngine->traceMessage("loading classType",
-                                   static_cast<int>(storedClassType));
-        if (storedClassType == kClassTypeValue) {
-          auto* value = dynamic_cast<IItemValue*>(object);
-          if (value != nullptr) {
-            globalEngine->traceMessage("loading GetValue", value->GetValue());
-          }
-        }
-        loader->GetInfoIfTag(StreamTag("ENDL"));
-      } else if (!loader->GetInfoIfTag(StreamTag("IFNS"))) {
-        break;  // nothing consumed: every further entry would stop here too
-      }
-    }
+    LoadTypedInstance(
+        {this, name_, info, SavedEntryCount(info), loader, group});
     return true;
   }
-
-  bool allFit = true;
-  // One entry per stored slot, or, with an empty signature, as many as the
-  // saver writes.
-  const int count = signature->GetItemCount() != 0 ? signature->GetItemCount()
-                                                   : SavedEntryCount(info);
-  for (int m = 0; m < count; ++m) {
-    if (loader->GetInfoIfTag(StreamTag("SKIP"))) continue;
-    if (loader->GetInfoIfTag(StreamTag("IFSI"))) {
-      InterfaceMember* stored = SignatureEntry(signature, m);
-      if (StoredValueFits(stored, GetMember(m), name_)) {
-        MemberInstance* object = RecordObject(info, m);
-        if (object != nullptr) object->LoadData(loader, group);
-      } else {
-        allFit = false;
-        // Read into the stored member's own object, so that the value is
-        // passed over and lost.
-        MemberInstance* discard = stored->GetInternalInstance();
-        if (discard != nullptr) discard->LoadData(loader, group);
-      }
-      loader->GetInfoIfTag(StreamTag("ENDL"));
-    } else if (!loader->GetInfoIfTag(StreamTag("IFNS"))) {
-      break;  // nothing consumed: every further entry would stop here too
-    }
-  }
-  return allFit;
+  return LoadSignedInstance(
+      {this, name_, info, SignedEntryCount(signature, SavedEntryCount(info)),
+       loader, group},
+      signature);
 }
 
 void InterfaceImpl::SaveInstanceChannelData(ZelFileSaver* saver,
@@ -392,62 +421,76 @@ void InterfaceImpl::SaveInstanceChannelData(ZelFileSaver* saver,
   }
 }
 
+namespace {
+
+// The typed layout of instance channel data, read when no signature is
+// given: a channel member's data is read where the stored class type is the
+// present member's. Nothing it reads is judged: the caller answers true.
+void LoadTypedInstanceChannelData(const InstanceRead& read) {
+  for (int m = 0; m < read.entryCount; ++m) {
+    const ListEntry entry = ReadListEntry(read.loader, "IFSI", "IFNS");
+    if (entry == ListEntry::kNeither) break;
+    if (entry == ListEntry::kEmpty) continue;
+    if (!read.loader->GetInfoIfTag(StreamTag("INCT"))) continue;
+    int32_t storedClassType = -1;
+    if (!read.loader->ReadInt32(&storedClassType)) continue;
+    InterfaceMember* present = read.iface->GetMember(m);
+    if (present == nullptr || present->GetClassType() != storedClassType) {
+      continue;
+    }
+    IItemChannel* channel = AsChannel(RecordObject(read.info, m));
+    if (storedClassType == kClassTypeChannel && channel != nullptr) {
+      channel->LoadChannelData(read.loader, read.group);
+    }
+    read.loader->GetInfoIfTag(StreamTag("ENDL"));
+  }
+}
+
+// Instance channel data as a signature guides it, with the fit of each
+// stored value decided as for instance data; answers whether every stored
+// value fitted.
+bool LoadSignedInstanceChannelData(const InstanceRead& read,
+                                   Zel_List* signature) {
+  bool allFit = true;
+  for (int m = 0; m < read.entryCount; ++m) {
+    const ListEntry entry = ReadListEntry(read.loader, "IFSI", "IFNS");
+    if (entry == ListEntry::kNeither) break;
+    if (entry == ListEntry::kEmpty) continue;
+    // "CHAC" and a channel's data, or "OCHA" for any other member's value.
+    if (ReadListEntry(read.loader, "CHAC", "OCHA") != ListEntry::kFilled)
+      continue;
+    InterfaceMember* stored = SignatureEntry(signature, m);
+    InterfaceMember* present = read.iface->GetMember(m);
+    if (StoredValueFits(stored, present, read.name)) {
+      IItemChannel* channel = AsChannel(RecordObject(read.info, m));
+      if (channel != nullptr && present != nullptr &&
+          present->GetClassType() == kClassTypeChannel) {
+        channel->LoadChannelData(read.loader, read.group);
+      }
+    } else {
+      allFit = false;
+      IItemChannel* discard = AsChannel(stored->GetInternalInstance());
+      if (discard != nullptr) discard->LoadChannelData(read.loader, read.group);
+    }
+  }
+  return allFit;
+}
+
+}  // namespace
+
 bool InterfaceImpl::LoadInstanceChannelData(ZelFileLoader* loader,
                                             int interfaceInstanceNr,
                                             Zel_ChannelGroup* group,
                                             Zel_List* signature) {
   InstanceInfo* info = GetInstanceInfo(interfaceInstanceNr);
   if (loader == nullptr || info == nullptr) return true;
-
   if (signature == nullptr) {
-    for (int m = 0; m < SavedEntryCount(info); ++m) {
-      if (loader->GetInfoIfTag(StreamTag("IFSI"))) {
-        if (!loader->GetInfoIfTag(StreamTag("INCT"))) continue;
-        int32_t storedClassType = -1;
-        if (!loader->ReadInt32(&storedClassType)) continue;
-        InterfaceMember* present = GetMember(m);
-        if (present == nullptr || present->GetClassType() != storedClassType) {
-          continue;
-        }
-        IItemChannel* channel = AsChannel(RecordObject(info, m));
-        if (storedClassType == kClassTypeChannel && channel != nullptr) {
-          channel->LoadChannelData(loader, group);
-        }
-        loader->GetInfoIfTag(StreamTag("ENDL"));
-      } else if (!loader->GetInfoIfTag(StreamTag("IFNS"))) {
-        break;
-      }
-    }
+    LoadTypedInstanceChannelData(
+        {this, name_, info, SavedEntryCount(info), loader, group});
     return true;
   }
-
-  bool allFit = true;
-  // One entry per stored slot, or, with an empty signature, as many as the
-  // saver writes.
-  const int count = signature->GetItemCount() != 0 ? signature->GetItemCount()
-                                                   : SavedEntryCount(info);
-  for (int m = 0; m < count; ++m) {
-    if (loader->GetInfoIfTag(StreamTag("IFSI"))) {
-      if (!loader->GetInfoIfTag(StreamTag("CHAC"))) {
-        loader->GetInfoIfTag(StreamTag("OCHA"));
-        continue;
-      }
-      InterfaceMember* stored = SignatureEntry(signature, m);
-      InterfaceMember* present = GetMember(m);
-      if (StoredValueFits(stored, present, name_)) {
-        IItemChannel* channel = AsChannel(RecordObject(info, m));
-        if (channel != nullptr && present != nullptr &&
-            present->GetClassType() == kClassTypeChannel) {
-          channel->LoadChannelData(loader, group);
-        }
-      } else {
-        allFit = false;
-        IItemChannel* discard = AsChannel(stored->GetInternalInstance());
-        if (discard != nullptr) discard->LoadChannelData(loader, group);
-      }
-    } else if (!loader->GetInfoIfTag(StreamTag("IFNS"))) {
-      break;
-    }
-  }
-  return allFit;
+  return LoadSignedInstanceChannelData(
+      {this, name_, info, SignedEntryCount(signature, SavedEntryCount(info)),
+       loader, group},
+      signature);
 }

@@ -5,6 +5,7 @@
 
 #include "brindle/HostChannelTypes.h"
 #include "core/ExactDelete.h"
+#include "interface/InterfaceImpl.h"
 #include "interfacecreation/IItemChannel.h"
 #include "interfacecreation/IItemValue.h"
 #include "interfacecreation/IItemVector.h"
@@ -560,6 +561,76 @@ TEST_F(InterfacePersistenceTest, ChannelDataOfChannelMembers) {
   EXPECT_TRUE(iface->LoadInstanceChannelData(other.get(), nr, group_, nullptr));
   EXPECT_EQ(other.remaining(), channelEntry.size());
   EXPECT_TRUE(engine()->traceMessage.GetMessages().empty());
+}
+
+// The readers' messages where a host ends its engine before the module's
+// objects: they are dropped, and every reader reads and answers as it does
+// with an engine, where each message goes to its own facility.
+TEST(InterfaceReportsWithoutEngineTest, ReadersAnswerAsWithAnEngine) {
+  ASSERT_EQ(globalEngine, nullptr);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    // Reads the bytes into an interface with one value member (slot 0) and
+    // one instance record; answers what the reader answers.
+    bool (*read)(InterfaceImpl* iface, int instanceNr, ZelFileLoader* loader);
+    bool answer;
+    ShowDebugMessage EngineInterface::*facility;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a stored member for an occupied slot",
+       StreamBuilder().Int32("INIC", 1).Tag("INIT").bytes(),
+       [](InterfaceImpl* iface, int, ZelFileLoader* loader) {
+         iface->LoadInterface(loader, nullptr);
+         return iface->GetMemberCount() == 1;
+       },
+       true, &EngineInterface::errorMessage,
+       "Member slot already in use: stored member passed over"},
+      {"a value of the typed layout",
+       StreamBuilder().Tag("IFSI").Int32("INCT", 2).Tag("ENDL").bytes(),
+       [](InterfaceImpl* iface, int instanceNr, ZelFileLoader* loader) {
+         return iface->LoadInstance(loader, instanceNr, nullptr, nullptr);
+       },
+       true, &EngineInterface::traceMessage, "FOUND IFSI"},
+      {"a value stored for a member of another item type",
+       StreamBuilder()
+           .Int32("INIC", 1)
+           .Tag("INIT")
+           .Int32("IIIT", kItemValueShared)
+           .Tag("IFSI")
+           .Tag("ENDL")
+           .bytes(),
+       [](InterfaceImpl* iface, int instanceNr, ZelFileLoader* loader) {
+         Zel_List* signature = iface->LoadInterfaceSignature(loader, nullptr);
+         const bool fits =
+             iface->LoadInstance(loader, instanceNr, nullptr, signature);
+         iface->ReleaseSignature(signature);
+         return fits;
+       },
+       false, &EngineInterface::warningMessage,
+       "Current class interface its item type is different then old "
+       "instance from disk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool withEngine : {false, true}) {
+      if (withEngine) EngineInterface::StartGlobalEngine();
+      {
+        InterfaceImpl iface;
+        iface.AddNewMember(kItemValuePerInstance);
+        const int instanceNr = iface.GetNewInstance(kNoOwner, -1, -1);
+        if (withEngine) globalEngine->ClearMessages();
+        BytesLoader loader(c.bytes);
+        EXPECT_EQ(c.read(&iface, instanceNr, loader.get()), c.answer);
+        EXPECT_EQ(loader.remaining(), 0u);
+        if (withEngine) {
+          EXPECT_TRUE((globalEngine->*c.facility).Contains(c.message));
+        }
+      }
+      if (withEngine) EngineInterface::StopGlobalEngine();
+    }
+  }
 }
 
 }  // namespace

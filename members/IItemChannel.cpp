@@ -13,6 +13,7 @@
 #include "brindle/Zel_Channel.h"
 #include "brindle/Zel_ChannelGroup.h"
 #include "brindle/Zel_SkipMarkerChannel.h"
+#include "core/ModuleServices.h"
 #include "members/MemberCosts.h"
 
 void ScrambleChannelData(char* bytes, uint32_t size) {
@@ -39,9 +40,7 @@ constexpr const char* kNotMade =
     "Channel member's channel could not be made: its stored channel data is "
     "lost";
 
-void ReportInUse(const char* text) {
-  if (globalEngine != nullptr) globalEngine->errorMessage(text);
-}
+void ReportInUse(const char* text) { Report(Facility::kError, text); }
 
 // Marks a member in use while its channel loads, saves or is copied. What
 // that work runs may reach the member again (a channel nested in it can

@@ -182,8 +182,8 @@ Zel_Channel* IItemFunction::GetFunctionChannel() {
   if (!isBound_) {
     Zel_Channel* channel = FindPublicChannel();
     if (channel == nullptr) {
-      globalEngine->traceMessage("Public not found poolName_", poolName_);
-      globalEngine->traceMessage("Public not found publicName_", publicName_);
+      Report(Facility::kTrace, "Public not found poolName_", poolName_);
+      Report(Facility::kTrace, "Public not found publicName_", publicName_);
       return nullptr;
     }
     Zel_ChannelGroup* group = channel->GetChannelGroup();

@@ -75,6 +75,19 @@ class INTERFACECREATION_API InterfaceCreation : public Zel_Channel {
 
  private:
   void DestroyContents();
+  // The four passes of LoadChannel, in the order of the stream above. Each
+  // answers false when the load is to answer false at once; the first two
+  // give the counts the last two walk.
+  bool LoadInterfaceDefinitions(ZelFileLoader& loader, Zel_ChannelGroup* group,
+                                int* interfaceCount);
+  bool LoadCombinationDefinitions(ZelFileLoader& loader,
+                                  Zel_ChannelGroup* group,
+                                  int* combinationCount);
+  bool LoadInterfacesChannelData(ZelFileLoader& loader, Zel_ChannelGroup* group,
+                                 int interfaceCount);
+  bool LoadCombinationsChannelData(ZelFileLoader& loader,
+                                   Zel_ChannelGroup* group,
+                                   int combinationCount);
 
   Zel_List interfaces_;
   Zel_List combinations_;
