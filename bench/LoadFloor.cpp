@@ -223,7 +223,8 @@ Sample LoadFloor::Load(const BenchProject& project, int classInstances,
     if (iface == nullptr) continue;
     for (int m = 0; m < iface->GetMemberCount(); ++m) {
       InterfaceMember* member = iface->GetMember(m);
-      if (member != nullptr) memberValues.push_back(member->GetInternalInstance());
+      if (member != nullptr)
+        memberValues.push_back(member->GetInternalInstance());
     }
   }
   for (int c = 0; c < channel->GetInterfaceClassCount(); ++c) {

@@ -73,7 +73,7 @@ class LoadFloor {
     kRaw,        // raw bytes, as many as the step says
   };
   struct Step {
-    uint32_t tag = 0;  // as the 4 bytes read as one word
+    uint32_t tag = 0;          // as the 4 bytes read as one word
     uint32_t kindAndSize = 0;  // the kind, and a raw run's bytes above it
   };
   using Run = std::vector<Step>;
@@ -83,7 +83,7 @@ class LoadFloor {
   uint64_t Walk() const;
 
   const SavedProject& saved_;
-  std::vector<Run> runs_;         // each distinct run of expected items
+  std::vector<Run> runs_;           // each distinct run of expected items
   std::vector<uint32_t> sequence_;  // the runs, in the stream's order
   size_t itemCount_ = 0;
   std::string why_;
