@@ -206,25 +206,17 @@ Sample LoadFloor::Load(const BenchProject& project, int classInstances,
   const CreationFloor creation(project);
   // What the group's objects are made from: each member's own value
   // object, and per template slot the value it shares or the one it copies.
-  struct TemplateSlot {
-    MemberInstance* shared = nullptr;
-    MemberInstance* copied = nullptr;
-    int ownership = 0;
-  };
-  struct Template {
-    std::vector<TemplateSlot> slots;
-    int instanceNr = -1;
-  };
   std::vector<MemberInstance*> memberValues;
-  std::vector<Template> templates;
+  std::vector<std::vector<CreationFloor::Slot>> templates;
   InterfaceCreation* channel = project.Channel();
   for (int i = 0; i < channel->GetInterfaceCount(); ++i) {
     Interface* iface = channel->GetInterface(i);
     if (iface == nullptr) continue;
     for (int m = 0; m < iface->GetMemberCount(); ++m) {
       InterfaceMember* member = iface->GetMember(m);
-      if (member != nullptr)
+      if (member != nullptr) {
         memberValues.push_back(member->GetInternalInstance());
+      }
     }
   }
   for (int c = 0; c < channel->GetInterfaceClassCount(); ++c) {
@@ -232,21 +224,21 @@ Sample LoadFloor::Load(const BenchProject& project, int classInstances,
     for (int p = 0; p < combination->GetInterfaceCount(); ++p) {
       Interface* iface = combination->GetInterface(p);
       if (iface == nullptr) continue;
-      Template made;
-      made.instanceNr = combination->GetInternalInstanceNr(p);
+      const int templateNr = combination->GetInternalInstanceNr(p);
+      std::vector<CreationFloor::Slot> slots;
       for (int m = 0; m < iface->GetMemberCount(); ++m) {
         InterfaceMember* member = iface->GetMember(m);
-        TemplateSlot slot;
+        CreationFloor::Slot slot;
         if (member != nullptr && member->GetEnvType() == kEnvShared) {
           slot.shared = member->GetInternalInstance();
           slot.ownership = kOwnershipShared;
         } else if (member != nullptr) {
-          slot.copied = iface->GetInstanceInterfaceMember(made.instanceNr, m);
+          slot.cloned = iface->GetInstanceInterfaceMember(templateNr, m);
           slot.ownership = kOwnershipOwned;
         }
-        made.slots.push_back(slot);
+        slots.push_back(slot);
       }
-      templates.push_back(std::move(made));
+      templates.push_back(std::move(slots));
     }
   }
   // Room for what is kept, made before the clock starts, as the creation
@@ -267,22 +259,8 @@ Sample LoadFloor::Load(const BenchProject& project, int classInstances,
     if (value != nullptr) copies.push_back(value->Clone());
   }
   for (size_t t = 0; t < templates.size(); ++t) {
-    const Template& made = templates[t];
     InstanceInfo& info = records[t];
-    const int memberCount = static_cast<int>(made.slots.size());
-    info.memberInstances.ReserveItems(memberCount);
-    info.memberOwnership.ReserveItems(memberCount);
-    info.templateInstanceNr = -1;
-    for (int m = 0; m < memberCount; ++m) {
-      const TemplateSlot& slot = made.slots[static_cast<size_t>(m)];
-      MemberInstance* object = slot.shared;
-      if (slot.copied != nullptr) {
-        object = slot.copied->Clone();
-        copies.push_back(object);
-      }
-      info.memberInstances.SetItem(object, m);
-      SetOwnershipCode(info, m, slot.ownership);
-    }
+    CreationFloor::WriteRecord(templates[t], &info, &copies);
     info.interfaceInstanceNr = static_cast<int32_t>(interfaceList.size());
     interfaceList.push_back(&info);
   }

@@ -189,8 +189,10 @@ bool RunSides(const std::vector<std::pair<std::string, Side>>& sides,
   return RunBenchmarks(argc, argv, repetitions, reporter);
 }
 
-// The figure of a ratio, both sides' figures its detail.
+// The figure of a ratio for the goal of that key, both sides' figures its
+// detail; with a label, a figure measured beside the goal's.
 void RecordRatio(const FigureReporter& figures, const std::string& key,
+                 const std::string& besideLabel,
                  const std::string& numeratorLabel,
                  const std::string& numerator,
                  const std::string& denominatorLabel,
@@ -199,30 +201,15 @@ void RecordRatio(const FigureReporter& figures, const std::string& key,
   const double ratio = figures.Ratio(numeratorLabel, numerator,
                                      denominatorLabel, denominator, &detail);
   if (ratio <= 0) {
-    std::printf("figure %s: not measured\n", key.c_str());
-    return;
+    const std::string name =
+        besideLabel.empty() ? key : key + ", " + besideLabel;
+    std::printf("figure %s: not measured\n", name.c_str());
+  } else if (besideLabel.empty()) {
+    FigureTable::Record(key, ratio, detail);
+  } else {
+    FigureTable::RecordBeside(key, besideLabel, ratio, detail);
   }
-  FigureTable::Record(key, ratio, detail);
 }
-
-#if BRINDLE_BENCH_PROTOBUF
-// The same for a ratio measured beside the goal of that key.
-void RecordBeside(const FigureReporter& figures, const std::string& goalKey,
-                  const std::string& label, const std::string& numeratorLabel,
-                  const std::string& numerator,
-                  const std::string& denominatorLabel,
-                  const std::string& denominator) {
-  std::string detail;
-  const double ratio = figures.Ratio(numeratorLabel, numerator,
-                                     denominatorLabel, denominator, &detail);
-  if (ratio <= 0) {
-    std::printf("beside %s: %s: not measured\n", goalKey.c_str(),
-                label.c_str());
-    return;
-  }
-  FigureTable::RecordBeside(goalKey, label, ratio, detail);
-}
-#endif
 
 int LoadFigure(const MemoryState& memory, int argc, char** argv) {
   SavedProject saved = BenchProject::SaveNew(kFullSize);
@@ -294,10 +281,10 @@ int LoadFigure(const MemoryState& memory, int argc, char** argv) {
   const std::string state = memory.Label();
 #if BRINDLE_BENCH_PROTOBUF
   const std::string loadKey = std::string("load_parse/") + memory.Name();
-  RecordRatio(figures, loadKey, "load with creation", withCreation,
+  RecordRatio(figures, loadKey, "", "load with creation", withCreation,
               "peer parse", parse);
-  RecordBeside(figures, loadKey, "its floor (LoadFloor) / peer parse", "floor",
-               floor, "peer parse", parse);
+  RecordRatio(figures, loadKey, "its floor (LoadFloor) / peer parse", "floor",
+              floor, "peer parse", parse);
   PrintRatio(("load without creation / peer parse, " + state).c_str(),
              figures.Seconds(load), figures.Seconds(parse));
   PrintRatio(
@@ -361,9 +348,9 @@ int SaveFigure(const MemoryState& memory, int argc, char** argv) {
 
 #if BRINDLE_BENCH_PROTOBUF
   const std::string saveKey = std::string("save_serialize/") + memory.Name();
-  RecordRatio(figures, saveKey, "save", save, "peer serialize", serialize);
-  RecordBeside(figures, saveKey, "its floor (SaveFloor) / peer serialize",
-               "floor", floor, "peer serialize", serialize);
+  RecordRatio(figures, saveKey, "", "save", save, "peer serialize", serialize);
+  RecordRatio(figures, saveKey, "its floor (SaveFloor) / peer serialize",
+              "floor", floor, "peer serialize", serialize);
 #else
   std::printf(
       "figure save/peer serialize: not measured: protobuf was not found when "
@@ -524,7 +511,7 @@ int ScaleFigure(const std::string& program, int argc, char** argv) {
       const std::string large = At(names[o], 8 * n);
       const std::string small = At(names[o], n);
       if (n == kFullSize) {
-        RecordRatio(figures, keys[o], "8N", large, "N", small);
+        RecordRatio(figures, keys[o], "", "8N", large, "N", small);
       } else {
         PrintRatio((std::string(operations[o]) + " time 8N/N, N = " +
                     std::to_string(n) + " interfaces, fresh processes")
