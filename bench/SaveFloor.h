@@ -20,8 +20,9 @@
 // object at hand in one array, two pointers a slot as the records' two
 // lists hold them: no look-up of an instance, a record or an
 // interface, no call of the interface per position, no test of a member's
-// class type. The group's own values (members' defaults and the templates,
-// 41,000 slots of 2.06 million) are copied, not saved by their objects.
+// class type. The group's own values (the 20,000 members' defaults and the
+// templates' 20,000 slots, against the class instances' 2 million slots)
+// are copied, not saved by their objects.
 // Before any sample the floor checks that it writes exactly the saved bytes.
 #ifndef BRINDLE_BENCH_SAVEFLOOR_H_
 #define BRINDLE_BENCH_SAVEFLOOR_H_
