@@ -97,24 +97,12 @@ Sample CreationFloor::Make(int count, bool onlyClones,
     record.interfaceInstances_.reserve(combination.size());
     for (size_t p = 0; p < combination.size(); ++p) {
       const Position& position = combination[p];
-      const int memberCount = static_cast<int>(position.slots.size());
       instanceRecords.emplace_back();
       InstanceInfo& info = instanceRecords.back();
-      info.memberInstances.ReserveItems(memberCount);
-      info.memberOwnership.ReserveItems(memberCount);
       info.ownerId = 0;
       info.templateInstanceNr = position.templateNr;
       info.classInstanceNr = i;
-      for (int m = 0; m < memberCount; ++m) {
-        const Slot& slot = position.slots[static_cast<size_t>(m)];
-        MemberInstance* object = slot.shared;
-        if (slot.cloned != nullptr) {
-          object = slot.cloned->Clone();
-          clones.push_back(object);
-        }
-        info.memberInstances.SetItem(object, m);
-        SetOwnershipCode(info, m, slot.ownership);
-      }
+      WriteRecord(position.slots, &info, &clones);
       std::vector<InstanceInfo*>& list = interfaceLists[position.interfaceList];
       info.interfaceInstanceNr = static_cast<int32_t>(list.size());
       record.SetInterfaceInstance(static_cast<int>(p),
@@ -126,6 +114,24 @@ Sample CreationFloor::Make(int count, bool onlyClones,
 
   for (MemberInstance* clone : clones) delete clone;
   return sample;
+}
+
+void CreationFloor::WriteRecord(const std::vector<Slot>& slots,
+                                InstanceInfo* info,
+                                std::vector<MemberInstance*>* clones) {
+  const int memberCount = static_cast<int>(slots.size());
+  info->memberInstances.ReserveItems(memberCount);
+  info->memberOwnership.ReserveItems(memberCount);
+  for (int m = 0; m < memberCount; ++m) {
+    const Slot& slot = slots[static_cast<size_t>(m)];
+    MemberInstance* object = slot.shared;
+    if (slot.cloned != nullptr) {
+      object = slot.cloned->Clone();
+      clones->push_back(object);
+    }
+    info->memberInstances.SetItem(object, m);
+    SetOwnershipCode(*info, m, slot.ownership);
+  }
 }
 
 size_t CreationFloor::RecordBytesPerClassInstance() const {

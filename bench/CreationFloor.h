@@ -27,9 +27,23 @@
 
 class BenchProject;
 class MemberInstance;
+struct InstanceInfo;
 
 class CreationFloor {
  public:
+  // One member slot of a record: the value the record shares, or the
+  // object it clones.
+  struct Slot {
+    MemberInstance* shared = nullptr;
+    MemberInstance* cloned = nullptr;
+    int ownership = 0;
+  };
+
+  // Writes a record's two lists, an entry per slot, with the clones the
+  // slots ask for (kept in *clones, to be destroyed by the caller).
+  static void WriteRecord(const std::vector<Slot>& slots, InstanceInfo* info,
+                          std::vector<MemberInstance*>* clones);
+
   // Reads what the class instances are made from: the project's
   // combinations, their templates and members.
   explicit CreationFloor(const BenchProject& project);
@@ -45,13 +59,6 @@ class CreationFloor {
   size_t RecordBytesPerClassInstance() const;
 
  private:
-  // One member slot of a position: the value the record shares, or the
-  // object it clones.
-  struct Slot {
-    MemberInstance* shared = nullptr;
-    MemberInstance* cloned = nullptr;
-    int ownership = 0;
-  };
   struct Position {
     std::vector<Slot> slots;
     int templateNr = -1;

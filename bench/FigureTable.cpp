@@ -17,6 +17,20 @@ std::string OneField(std::string text) {
   return text;
 }
 
+// A figure beside a goal is kept under the goal's key, a space (no key has
+// one) and its label.
+constexpr char kBeside = ' ';
+
+void AppendToFile(const std::string& key, double value,
+                  const std::string& detail) {
+  const char* path = std::getenv(FigureTable::kFileVariable);
+  if (path == nullptr || path[0] == '\0') return;
+  std::ofstream file(path, std::ios::app);
+  char number[32];
+  std::snprintf(number, sizeof(number), "%.17g", value);
+  file << OneField(key) << '\t' << number << '\t' << OneField(detail) << '\n';
+}
+
 }  // namespace
 
 void FigureTable::Record(const std::string& key, double value,
@@ -31,12 +45,21 @@ void FigureTable::Record(const std::string& key, double value,
               FigureValueText(*goal, goal->most).c_str(),
               value <= goal->most ? "met" : "NOT met", detail.c_str());
   std::fflush(stdout);
-  const char* path = std::getenv(kFileVariable);
-  if (path == nullptr || path[0] == '\0') return;
-  std::ofstream file(path, std::ios::app);
-  char number[32];
-  std::snprintf(number, sizeof(number), "%.17g", value);
-  file << key << '\t' << number << '\t' << OneField(detail) << '\n';
+  AppendToFile(key, value, detail);
+}
+
+void FigureTable::RecordBeside(const std::string& goalKey,
+                               const std::string& label, double value,
+                               const std::string& detail) {
+  const FigureGoal* goal = FindFigureGoal(goalKey);
+  if (goal == nullptr) {
+    std::printf("figure beside %s: no such goal\n", goalKey.c_str());
+    return;
+  }
+  std::printf("beside %s: %s = %s\n    %s\n", goal->label, label.c_str(),
+              FigureValueText(*goal, value).c_str(), detail.c_str());
+  std::fflush(stdout);
+  AppendToFile(goalKey + kBeside + label, value, detail);
 }
 
 std::vector<MeasuredFigure> FigureTable::ReadFile(const std::string& path) {
@@ -63,7 +86,17 @@ std::vector<MeasuredFigure> FigureTable::ReadFile(const std::string& path) {
 void FigureTable::Print(const std::vector<MeasuredFigure>& figures,
                         bool onlyMeasured) {
   std::map<std::string, const MeasuredFigure*> byKey;
-  for (const MeasuredFigure& figure : figures) byKey[figure.key] = &figure;
+  // Per goal key, the figures beside it by label (the last of each).
+  std::map<std::string, std::map<std::string, const MeasuredFigure*>> beside;
+  for (const MeasuredFigure& figure : figures) {
+    const size_t space = figure.key.find(kBeside);
+    if (space == std::string::npos) {
+      byKey[figure.key] = &figure;
+    } else {
+      beside[figure.key.substr(0, space)][figure.key.substr(space + 1)] =
+          &figure;
+    }
+  }
   std::printf(
       "\n== goals: each figure the median of its samples; both sides of a "
       "ratio in one process and one memory state\n");
@@ -87,6 +120,14 @@ void FigureTable::Print(const std::vector<MeasuredFigure>& figures,
                 FigureValueText(goal, figure.value).c_str(), most.c_str(),
                 isMet ? "met" : "NOT met");
     if (!figure.detail.empty()) std::printf("    %s\n", figure.detail.c_str());
+    for (const auto& next : beside[goal.key]) {
+      const std::string label = "  beside it: " + next.first;
+      std::printf("%-64s %10s\n", label.c_str(),
+                  FigureValueText(goal, next.second->value).c_str());
+      if (!next.second->detail.empty()) {
+        std::printf("    %s\n", next.second->detail.c_str());
+      }
+    }
   }
   std::printf("goals met: %d of %d\n", met, goals);
 }

@@ -10,10 +10,12 @@
 //                   it loads their data), against parsing the same
 //                   information as a protobuf message (ProjectPeer.h; a
 //                   parse builds its objects too); also the load without
-//                   the creation, and a copy of the saved bytes
+//                   the creation, its floor (LoadFloor.h) and a copy of the
+//                   saved bytes
 //   save/STATE      saving the loaded project into a memory saver, against
-//                   serializing its protobuf message, and against a copy of
-//                   the saved bytes into a new buffer
+//                   serializing its protobuf message, its floor
+//                   (SaveFloor.h), and a copy of the saved bytes into a new
+//                   buffer
 //   creation/STATE  making the project's 10,000 class instances in a loaded
 //                   group, against its floor (CreationFloor.h), and the
 //                   clones alone
@@ -43,8 +45,10 @@
 #include "bench/FigureProcesses.h"
 #include "bench/FigureReporter.h"
 #include "bench/FigureTable.h"
+#include "bench/LoadFloor.h"
 #include "bench/MemoryState.h"
 #include "bench/SampleClock.h"
+#include "bench/SaveFloor.h"
 #include "bench/TeardownFloor.h"
 #include "brindle/EngineInterface.h"
 #include "brindle/System.h"
@@ -185,8 +189,10 @@ bool RunSides(const std::vector<std::pair<std::string, Side>>& sides,
   return RunBenchmarks(argc, argv, repetitions, reporter);
 }
 
-// The figure of a ratio, both sides' figures its detail.
+// The figure of a ratio for the goal of that key, both sides' figures its
+// detail; with a label, a figure measured beside the goal's.
 void RecordRatio(const FigureReporter& figures, const std::string& key,
+                 const std::string& besideLabel,
                  const std::string& numeratorLabel,
                  const std::string& numerator,
                  const std::string& denominatorLabel,
@@ -195,10 +201,14 @@ void RecordRatio(const FigureReporter& figures, const std::string& key,
   const double ratio = figures.Ratio(numeratorLabel, numerator,
                                      denominatorLabel, denominator, &detail);
   if (ratio <= 0) {
-    std::printf("figure %s: not measured\n", key.c_str());
-    return;
+    const std::string name =
+        besideLabel.empty() ? key : key + ", " + besideLabel;
+    std::printf("figure %s: not measured\n", name.c_str());
+  } else if (besideLabel.empty()) {
+    FigureTable::Record(key, ratio, detail);
+  } else {
+    FigureTable::RecordBeside(key, besideLabel, ratio, detail);
   }
-  FigureTable::Record(key, ratio, detail);
 }
 
 int LoadFigure(const MemoryState& memory, int argc, char** argv) {
@@ -207,11 +217,27 @@ int LoadFigure(const MemoryState& memory, int argc, char** argv) {
   const std::string withCreation = At("BM_LoadWithCreation", kFullSize);
   const std::string load = At("BM_Load", kFullSize);
   const std::string copy = At("BM_CopyBytes", kFullSize);
+  const std::string floor = At("BM_LoadFloor", kFullSize);
   std::vector<std::pair<std::string, Side>> sides = {
       {withCreation, [&] { return LoadSample(saved, count, true, &memory); }},
       {load, [&] { return LoadSample(saved, count, false, &memory); }},
       {copy, [&] { return std::optional<Sample>(CopySample(saved, memory)); }},
   };
+  const LoadFloor loadFloor(saved);
+  if (loadFloor.Ready()) {
+    std::printf("load floor: %zu items in %zu distinct runs\n",
+                loadFloor.ItemCount(), loadFloor.RunCount());
+    sides.push_back({floor, [&]() -> std::optional<Sample> {
+                       ProjectPtr project = FreshGroup(saved);
+                       if (!project->Loaded()) return std::nullopt;
+                       const Sample sample =
+                           loadFloor.Load(*project, count, memory);
+                       BenchProject::StopEngine();
+                       return sample;
+                     }});
+  } else {
+    std::printf("load floor: not measured: %s\n", loadFloor.Why().c_str());
+  }
 #if BRINDLE_BENCH_PROTOBUF
   const std::string parse = At("BM_ProtobufParse", kFullSize);
   const std::string parseArena = At("BM_ProtobufParseArena", kFullSize);
@@ -254,8 +280,11 @@ int LoadFigure(const MemoryState& memory, int argc, char** argv) {
 
   const std::string state = memory.Label();
 #if BRINDLE_BENCH_PROTOBUF
-  RecordRatio(figures, std::string("load_parse/") + memory.Name(),
-              "load with creation", withCreation, "peer parse", parse);
+  const std::string loadKey = std::string("load_parse/") + memory.Name();
+  RecordRatio(figures, loadKey, "", "load with creation", withCreation,
+              "peer parse", parse);
+  RecordRatio(figures, loadKey, "its floor (LoadFloor) / peer parse", "floor",
+              floor, "peer parse", parse);
   PrintRatio(("load without creation / peer parse, " + state).c_str(),
              figures.Seconds(load), figures.Seconds(parse));
   PrintRatio(
@@ -268,6 +297,8 @@ int LoadFigure(const MemoryState& memory, int argc, char** argv) {
       "benchmarks were built (install libprotobuf-dev and protobuf-compiler, "
       "then run make bench again)\n");
 #endif
+  PrintRatio(("load with creation / its floor, " + state).c_str(),
+             figures.Seconds(withCreation), figures.Seconds(floor));
   PrintRatio(("load/copy, " + state).c_str(), figures.Seconds(load),
              figures.Seconds(copy), 20);
   std::printf("project of %d interfaces: %zu bytes (group %zu)\n", kFullSize,
@@ -285,11 +316,19 @@ int SaveFigure(const MemoryState& memory, int argc, char** argv) {
   }
   const std::string save = At("BM_Save", kFullSize);
   const std::string copy = At("BM_CopyBytes", kFullSize);
+  const std::string floor = At("BM_SaveFloor", kFullSize);
   std::vector<std::pair<std::string, Side>> sides = {
       {save,
        [&] { return std::optional<Sample>(SaveSample(*project, &memory)); }},
       {copy, [&] { return std::optional<Sample>(CopySample(saved, memory)); }},
   };
+  const SaveFloor saveFloor(*project, saved);
+  if (saveFloor.Ready()) {
+    sides.push_back(
+        {floor, [&] { return std::optional<Sample>(saveFloor.Save(memory)); }});
+  } else {
+    std::printf("save floor: not measured: %s\n", saveFloor.Why().c_str());
+  }
 #if BRINDLE_BENCH_PROTOBUF
   const std::string serialize = At("BM_ProtobufSerialize", kFullSize);
   const brindle_bench::Project message = MakeProjectPeer(*project);
@@ -308,14 +347,18 @@ int SaveFigure(const MemoryState& memory, int argc, char** argv) {
   if (!ran) return 1;
 
 #if BRINDLE_BENCH_PROTOBUF
-  RecordRatio(figures, std::string("save_serialize/") + memory.Name(), "save",
-              save, "peer serialize", serialize);
+  const std::string saveKey = std::string("save_serialize/") + memory.Name();
+  RecordRatio(figures, saveKey, "", "save", save, "peer serialize", serialize);
+  RecordRatio(figures, saveKey, "its floor (SaveFloor) / peer serialize",
+              "floor", floor, "peer serialize", serialize);
 #else
   std::printf(
       "figure save/peer serialize: not measured: protobuf was not found when "
       "the benchmarks were built (install libprotobuf-dev and "
       "protobuf-compiler, then run make bench again)\n");
 #endif
+  PrintRatio((std::string("save / its floor, ") + memory.Label()).c_str(),
+             figures.Seconds(save), figures.Seconds(floor));
   PrintRatio((std::string("save/copy, ") + memory.Label()).c_str(),
              figures.Seconds(save), figures.Seconds(copy), 10);
   return 0;
@@ -468,7 +511,7 @@ int ScaleFigure(const std::string& program, int argc, char** argv) {
       const std::string large = At(names[o], 8 * n);
       const std::string small = At(names[o], n);
       if (n == kFullSize) {
-        RecordRatio(figures, keys[o], "8N", large, "N", small);
+        RecordRatio(figures, keys[o], "", "8N", large, "N", small);
       } else {
         PrintRatio((std::string(operations[o]) + " time 8N/N, N = " +
                     std::to_string(n) + " interfaces, fresh processes")
