@@ -409,14 +409,17 @@ int CreationFigure(const MemoryState& memory, int argc, char** argv) {
 // A sample of one operation on the saved project of that many interfaces
 // in the file, in this process, which has done nothing else: "load" (as
 // LoadSample, without the creation), "save" or "teardown" (stopping the
-// engine) of the loaded project. Printed for the process that started this
-// one; then the process ends, its engine and project left to the operating
-// system: tearing down 8N interfaces again would take as long as many a
-// sample.
+// engine) of the loaded project, or the floor of the load or of the save
+// ("load-floor", "save-floor": LoadFloor.h, SaveFloor.h, which need the
+// size of the group at the start of the file). Printed for the process that
+// started this one; then the process ends, its engine and project left to the
+// operating system: tearing down 8N interfaces again would take as long as many
+// a sample.
 [[noreturn]] void FreshProcessSample(const std::string& operation,
                                      const std::string& path,
-                                     int interfaceCount) {
+                                     int interfaceCount, size_t groupSize) {
   SavedProject saved;
+  saved.groupSize = groupSize;
   {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     saved.bytes.resize(static_cast<size_t>(file.tellg()));
@@ -429,6 +432,25 @@ int CreationFigure(const MemoryState& memory, int argc, char** argv) {
   ProjectPtr project;
   if (operation == "load") {
     sample = LoadSample(saved, count, false, nullptr, &project);
+  } else if (operation == "load-floor") {
+    const LoadFloor floor(saved);
+    if (!floor.Ready()) {
+      std::fprintf(stderr, "no load floor: %s\n", floor.Why().c_str());
+      std::_Exit(1);
+    }
+    project = FreshGroup(saved);
+    if (project->Loaded()) {
+      sample = floor.Load(*project, count, MemoryState(MemoryState::kFresh));
+    }
+  } else if (operation == "save-floor") {
+    if (LoadSample(saved, count, true, nullptr, &project)) {
+      const SaveFloor floor(*project, saved);
+      if (!floor.Ready()) {
+        std::fprintf(stderr, "no save floor: %s\n", floor.Why().c_str());
+        std::_Exit(1);
+      }
+      sample = floor.Save(MemoryState(MemoryState::kFresh));
+    }
   } else if (operation == "save" || operation == "teardown" ||
              operation == "visit") {
     if (LoadSample(saved, count, true, nullptr, &project)) {
@@ -464,23 +486,28 @@ int ScaleFigure(const std::string& program, int argc, char** argv) {
   }
   // The saved projects, by interface count.
   std::map<int, std::string> files;
+  std::map<int, size_t> groupSizes;
   for (int n : {kScales[0], kScales[1], 8 * kScales[1]}) {
     const SavedProject saved = BenchProject::SaveNew(n);
+    groupSizes[n] = saved.groupSize;
     const std::string path = folder + "/project-" + std::to_string(n);
     std::ofstream(path, std::ios::binary)
         .write(saved.bytes.data(),
                static_cast<std::streamsize>(saved.bytes.size()));
     files[n] = path;
   }
-  const char* operations[] = {"save", "load", "teardown", "visit"};
-  const char* names[] = {"BM_FreshSave", "BM_FreshLoad", "BM_FreshTeardown",
-                         "BM_FreshTeardownFloor"};
-  for (int o = 0; o < 4; ++o) {
+  const char* operations[] = {"save",  "load",       "teardown",
+                              "visit", "save-floor", "load-floor"};
+  const char* names[] = {"BM_FreshSave",      "BM_FreshLoad",
+                         "BM_FreshTeardown",  "BM_FreshTeardownFloor",
+                         "BM_FreshSaveFloor", "BM_FreshLoadFloor"};
+  for (int o = 0; o < 6; ++o) {
     for (const auto& file : files) {
       const std::vector<std::string> arguments = {
           program, std::string("--sample=") + operations[o],
           "--project=" + file.second,
-          "--interfaces=" + std::to_string(file.first)};
+          "--interfaces=" + std::to_string(file.first),
+          "--group-size=" + std::to_string(groupSizes[file.first])};
       benchmark::internal::Benchmark* bench = benchmark::RegisterBenchmark(
           At(names[o], file.first).c_str(),
           [arguments](benchmark::State& state) {
@@ -520,13 +547,17 @@ int ScaleFigure(const std::string& program, int argc, char** argv) {
       }
     }
   }
-  // The teardown's floor grows as the memory it must read does.
-  for (int n : kScales) {
-    PrintRatio(("teardown floor (reading what it destroys) time 8N/N, N = " +
-                std::to_string(n) + " interfaces, fresh processes")
-                   .c_str(),
-               figures.Seconds(At(names[3], 8 * n)),
-               figures.Seconds(At(names[3], n)));
+  // The floors grow as the memory they must read and write does.
+  const char* floors[] = {"teardown floor (reading what it destroys)",
+                          "save floor (SaveFloor)", "load floor (LoadFloor)"};
+  for (int f = 0; f < 3; ++f) {
+    for (int n : kScales) {
+      PrintRatio((std::string(floors[f]) + " time 8N/N, N = " +
+                  std::to_string(n) + " interfaces, fresh processes")
+                     .c_str(),
+                 figures.Seconds(At(names[3 + f], 8 * n)),
+                 figures.Seconds(At(names[3 + f], n)));
+    }
   }
   return 0;
 }
@@ -555,7 +586,7 @@ int RunFigure(const std::string& program, const std::string& figure, int argc,
 
 // Without arguments of its own, every figure in a process of its own; with
 // --figure=NAME that figure here; with --sample=OPERATION --project=FILE
-// --interfaces=N one sample of the scale figure.
+// --interfaces=N --group-size=BYTES one sample of the scale figure.
 int main(int argc, char** argv) {
   const std::string program = argv[0];
   const std::string sample = FigureProcesses::TakeOption("sample", &argc, argv);
@@ -563,8 +594,11 @@ int main(int argc, char** argv) {
       FigureProcesses::TakeOption("project", &argc, argv);
   const std::string interfaces =
       FigureProcesses::TakeOption("interfaces", &argc, argv);
+  const std::string groupSize =
+      FigureProcesses::TakeOption("group-size", &argc, argv);
   if (!sample.empty()) {
-    FreshProcessSample(sample, project, std::atoi(interfaces.c_str()));
+    FreshProcessSample(sample, project, std::atoi(interfaces.c_str()),
+                       std::strtoull(groupSize.c_str(), nullptr, 10));
   }
   const std::string figure = FigureProcesses::TakeOption("figure", &argc, argv);
   int status = figure.empty()
