@@ -66,6 +66,7 @@ const char* const kStructures[] = {
     "class instance",
     "removed class instance",
     "interface added after class instances",
+    "class instance after its template changed",
     "empty positions a load drops",
     "member added since saved",
     "member removed since saved",

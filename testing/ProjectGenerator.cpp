@@ -438,13 +438,8 @@ class Generator {
       const int count = static_cast<int>(c_.Below(4));
       std::vector<HeldClassInstance*> made;
       for (int i = 0; i < count; ++i) {
-        auto instance = std::make_unique<HeldClassInstance>();
-        instance->SetInstanceNr(combination->CreateInstance(instance.get()));
-        made.push_back(instance.get());
-        project_.instances.push_back(std::move(instance));
-        project_.held.push_back(
-            model::HeldInstance{group, channelPosition, j, made.back()});
-        Note("class instance");
+        made.push_back(
+            MakeClassInstance(combination, group, channelPosition, j));
       }
       if (!made.empty() && !usable.empty() && c_.OneIn(3)) {
         AddPosition(combination, usable, 0);
@@ -472,6 +467,42 @@ class Generator {
         }
       }
     }
+    // Class instances made after the templates they start from changed:
+    // new values, overloaded flags set or cleared.
+    for (int j = 0; j < channel->GetInterfaceClassCount(); ++j) {
+      InterfaceCombination* combination = channel->GetInterfaceComb(j);
+      if (combination == nullptr || combination->GetInstanceCount() == 0 ||
+          !c_.OneIn(3)) {
+        continue;
+      }
+      for (int p = 0; p < combination->GetInterfaceCount(); ++p) {
+        Interface* iface = combination->GetInterface(p);
+        if (iface == nullptr) continue;
+        const int templateNr = combination->GetInternalInstanceNr(p);
+        for (int m = 0; m < iface->GetMemberCount(); ++m) {
+          MemberInstance* object = OwnedObject(iface, templateNr, -1, m);
+          if (object == nullptr || !c_.OneIn(2)) continue;
+          MakeValue(object, 1);
+          object->SetOverloaded(c_.OneIn(2));
+        }
+      }
+      MakeClassInstance(combination, group, channelPosition, j);
+      Note("class instance after its template changed");
+    }
+  }
+
+  // A class instance of the channel's combination j, held as a holding
+  // module holds it.
+  HeldClassInstance* MakeClassInstance(InterfaceCombination* combination,
+                                       int group, int channelPosition, int j) {
+    auto instance = std::make_unique<HeldClassInstance>();
+    instance->SetInstanceNr(combination->CreateInstance(instance.get()));
+    HeldClassInstance* made = instance.get();
+    project_.instances.push_back(std::move(instance));
+    project_.held.push_back(
+        model::HeldInstance{group, channelPosition, j, made});
+    Note("class instance");
+    return made;
   }
 
   static int IndexOf(HeldClassInstance* instance) {
