@@ -17,6 +17,10 @@
 namespace {
 
 constexpr uint64_t kSeedCount = 64;
+// Seeds past the first ones, found by longer runs, that make what the first
+// ones rarely make: a class instance whose nested channel holds an interface
+// that a change of the definitions destroys before it is loaded back.
+constexpr uint64_t kRareSeeds[] = {502, 1175};
 // Failures shown per seed; the first ones tell the story.
 constexpr size_t kShownFailures = 12;
 
@@ -74,6 +78,7 @@ const char* const kStructures[] = {
     "member given another item or environment type since saved",
     "members reordered since saved",
     "member's value type changed since saved",
+    "class instance holding an interface gone since saved",
 };
 
 std::vector<uint64_t> Seeds() {
@@ -86,6 +91,9 @@ std::vector<uint64_t> Seeds() {
   }
   std::vector<uint64_t> seeds;
   for (uint64_t seed = 1; seed <= count; ++seed) seeds.push_back(seed);
+  for (uint64_t seed : kRareSeeds) {
+    if (seed > count) seeds.push_back(seed);
+  }
   return seeds;
 }
 
