@@ -1,5 +1,7 @@
 #include "testing/ProjectGenerator.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 
@@ -113,6 +115,7 @@ class Generator {
       }
     }
     if (!usable.empty() && c_.OneIn(4)) MakeSmallChannels(usable);
+    ChangeMembersUnderClassInstances();
   }
 
  private:
@@ -200,7 +203,7 @@ class Generator {
     }
   }
 
-  void MakeMember(Interface* iface, int depth) {
+  InterfaceMember* MakeMember(Interface* iface, int depth) {
     static const int kOutsideTheTable[] = {-1, kItemTypeCount, 99};
     const bool outside = c_.OneIn(12);
     const int itemType = outside ? kOutsideTheTable[c_.Below(3)]
@@ -217,7 +220,7 @@ class Generator {
     MemberInstance* internal = member->GetInternalInstance();
     if (internal == nullptr) {
       Note("member without a value object");
-      return;
+      return member;
     }
     Note(("environment " + std::to_string(member->GetEnvType())).c_str());
     if (!c_.OneIn(4)) MakeValue(internal, depth);
@@ -225,6 +228,7 @@ class Generator {
       internal->SetOverloaded(true);
       Note("overloaded default");
     }
+    return member;
   }
 
   void MakeValue(MemberInstance* object, int depth) {
@@ -488,6 +492,55 @@ class Generator {
       }
       MakeClassInstance(combination, group, channelPosition, j);
       Note("class instance after its template changed");
+    }
+  }
+
+  // Members added, removed or given another class type on interfaces whose
+  // combinations have class instances, each followed by the update that
+  // gives every instance its value object for the member.
+  void ChangeMembersUnderClassInstances() {
+    std::vector<Interface*> changed;
+    for (const model::HeldInstance& held : project_.held) {
+      InterfaceCombination* combination =
+          model::CombinationOf(project_.groups, held);
+      for (int p = 0;
+           combination != nullptr && p < combination->GetInterfaceCount();
+           ++p) {
+        Interface* iface = combination->GetInterface(p);
+        if (iface == nullptr ||
+            std::find(changed.begin(), changed.end(), iface) != changed.end() ||
+            !c_.OneIn(4)) {
+          continue;
+        }
+        changed.push_back(iface);
+        ChangeMember(iface);
+      }
+    }
+  }
+
+  void ChangeMember(Interface* iface) {
+    const int count = iface->GetMemberCount();
+    const int m = count > 0
+                      ? static_cast<int>(c_.Below(static_cast<uint32_t>(count)))
+                      : -1;
+    InterfaceMember* member = m >= 0 ? iface->GetMember(m) : nullptr;
+    switch (member == nullptr ? 0 : c_.Below(3)) {
+      case 0: {
+        InterfaceMember* added = MakeMember(iface, 1);
+        iface->UpdateInstances(added->GetMemberIndexNr(), kEveryOwner);
+        Note("member added under class instances");
+        break;
+      }
+      case 1:
+        iface->RemoveItem(m);
+        Note("member removed under class instances");
+        break;
+      default:
+        // 6 is no class type: the instances lose their value objects.
+        member->SetClassType(static_cast<int>(c_.Below(7)));
+        iface->UpdateInstances(m, kEveryOwner);
+        Note("class type changed under class instances");
+        break;
     }
   }
 
