@@ -100,14 +100,11 @@ std::vector<uint64_t> Seeds() {
   return seeds;
 }
 
-TEST(ProjectRoundTripTest, WhatItSavesItLoadsBackExactly) {
-  // A folder of this run's own: runs side by side must not share the files.
-  const TempFolder folder;
-  ASSERT_TRUE(folder.made());
-  RoundTripOptions options;
-  options.fileFolder = folder.path();
+// Runs the round trip for every seed, reports each seed's failures and
+// gives what the seeds made between them.
+std::map<std::string, int> RunSeeds(const std::vector<uint64_t>& seeds,
+                                    const RoundTripOptions& options) {
   std::map<std::string, int> reach;
-  const std::vector<uint64_t> seeds = Seeds();
   for (uint64_t seed : seeds) {
     SeededChoices choices(seed);
     const RoundTripResult result = CheckRoundTrip(choices, options);
@@ -124,6 +121,17 @@ TEST(ProjectRoundTripTest, WhatItSavesItLoadsBackExactly) {
       reach[structure.first] += structure.second;
     }
   }
+  return reach;
+}
+
+TEST(ProjectRoundTripTest, WhatItSavesItLoadsBackExactly) {
+  // A folder of this run's own: runs side by side must not share the files.
+  const TempFolder folder;
+  ASSERT_TRUE(folder.made());
+  RoundTripOptions options;
+  options.fileFolder = folder.path();
+  const std::vector<uint64_t> seeds = Seeds();
+  std::map<std::string, int> reach = RunSeeds(seeds, options);
   if (seeds.size() < kSeedCount) return;
   for (const char* structure : kStructures) {
     EXPECT_GT(reach[structure], 0) << "no seed makes: " << structure;
@@ -131,6 +139,17 @@ TEST(ProjectRoundTripTest, WhatItSavesItLoadsBackExactly) {
   for (const auto& structure : reach) {
     std::printf("%6d  %s\n", structure.second, structure.first.c_str());
   }
+}
+
+// Made by a host whose lists fill free positions and loaded by one whose
+// lists append, or the other way round (make test runs both modes).
+TEST(ProjectRoundTripTest, ListsOfTheOtherModeLoadItBackExactly) {
+  const TempFolder folder;
+  ASSERT_TRUE(folder.made());
+  RoundTripOptions options;
+  options.fileFolder = folder.path();
+  options.generateUnderTheOtherListMode = true;
+  RunSeeds(Seeds(), options);
 }
 
 }  // namespace

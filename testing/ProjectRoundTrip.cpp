@@ -10,6 +10,7 @@
 #include "brindle/InterfaceRegistry.h"
 #include "brindle/ZelFileSaver.h"
 #include "brindle/Zel_ChannelGroup.h"
+#include "brindle/Zel_List.h"
 #include "interfacecreation/IItemChannel.h"
 #include "interfacecreation/IItemFunction.h"
 #include "interfacecreation/InstanceInfo.h"
@@ -595,6 +596,10 @@ RoundTripResult CheckRoundTrip(Choices& choices,
                                const RoundTripOptions& options) {
   RoundTripResult result;
   Run run(options, &result.failures);
+  const bool loadingReuses = Zel_List::ReusesPositions();
+  if (options.generateUnderTheOtherListMode) {
+    Zel_List::SetReusesPositions(!loadingReuses);
+  }
   StartEngine();
   GeneratedProject project = GenerateProject(choices);
   result.reach = project.reach;
@@ -605,6 +610,7 @@ RoundTripResult CheckRoundTrip(Choices& choices,
     run.SetStage(std::string("saving, ") + NameOf(forms[f]));
     saved[f] = run.Save(project.groups, project.held, forms[f]);
   }
+  Zel_List::SetReusesPositions(loadingReuses);
   const model::Project expected = model::AsLoaded(original);
   const bool exactBytes = !model::LoadDropsPositions(original);
   if (!exactBytes) ++result.reach["empty positions a load drops"];

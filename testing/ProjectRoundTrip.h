@@ -35,6 +35,11 @@ struct RoundTripOptions {
   // host's file saver); empty: the same bytes are made in memory, by a
   // memory saver that carries a file name.
   std::string fileFolder;
+  // Makes the project under the other host list mode (Zel_List::
+  // ReusesPositions) than the one it is loaded under: a host whose lists
+  // fill free positions saves what one whose lists append loads, or the
+  // other way round.
+  bool generateUnderTheOtherListMode = false;
 };
 
 struct RoundTripResult {
