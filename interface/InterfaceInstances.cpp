@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <typeinfo>
+#include <vector>
 
 #include "brindle/ChannelType.h"
 #include "brindle/EngineInterface.h"
@@ -404,12 +405,28 @@ void InterfaceImpl::UpdateInstance(int interfaceInstanceNr, int memberNr) {
 
 void InterfaceImpl::UpdateInstances(int memberNr, int ownerId) {
   if (memberNr < 0 || memberNr >= GetMemberCount()) return;
+  const auto selected = [this, ownerId](int nr) {
+    const InstanceInfo* info = GetInstanceInfo(nr);
+    return info != nullptr &&
+           (ownerId == kEveryOwner || info->ownerId == ownerId);
+  };
+  // In number order, except that a record's template goes first: the
+  // record copies its template's value object. A list that fills free
+  // positions can give a template a higher number than its records.
+  std::vector<int> updatedAhead;
   for (int nr = 0; nr < instances_.GetItemCount(); ++nr) {
-    InstanceInfo* info = GetInstanceInfo(nr);
-    if (info != nullptr &&
-        (ownerId == kEveryOwner || info->ownerId == ownerId)) {
-      UpdateInstance(nr, memberNr);
+    if (!selected(nr) || std::find(updatedAhead.begin(), updatedAhead.end(),
+                                   nr) != updatedAhead.end()) {
+      continue;
     }
+    const int templateNr = GetInstanceInfo(nr)->templateInstanceNr;
+    if (templateNr > nr && selected(templateNr) &&
+        std::find(updatedAhead.begin(), updatedAhead.end(), templateNr) ==
+            updatedAhead.end()) {
+      UpdateInstance(templateNr, memberNr);
+      updatedAhead.push_back(templateNr);
+    }
+    UpdateInstance(nr, memberNr);
   }
 }
 

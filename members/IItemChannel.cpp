@@ -342,8 +342,10 @@ void IItemChannel::SetChannelType(GUID typeGuid, int typeIndex) {
   delete channel_;
   channel_ = nullptr;
   channelTypeGuid_ = typeGuid;
-  // The bytes kept for clones were the old channel's; never hand them on.
+  // The bytes and the type position kept for clones were the old type's;
+  // a clone must never make a channel of the old type under the new GUID.
   copyUpdateCount_ = -1;
+  typeIndex_ = -1;
   if (globalEngine == nullptr) return;
   // A channel made for a load is charged to it. One that has used up its
   // allowance still gets it: a member of a type that makes channels always
