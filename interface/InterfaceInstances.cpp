@@ -175,7 +175,8 @@ int InterfaceImpl::GetNewInstance(int ownerId, int templateInstanceNr,
   // template's RecordTemplate holds; the slot calls it stands for would
   // reach InterfaceImpl's own operation. A derived class sees each slot's
   // call.
-  if (templateInfo != nullptr && typeid(*this) == typeid(InterfaceImpl)) {
+  if (templateInfo != nullptr && templateFills_ == 0 &&
+      typeid(*this) == typeid(InterfaceImpl)) {
     FillFromTemplate(info);
   } else {
     // Each member's internal instance and the template's object for it are
@@ -371,6 +372,11 @@ const RecordTemplate& InterfaceImpl::TemplateOf(int templateInstanceNr) {
 }
 
 void InterfaceImpl::FillFromTemplate(InstanceInfo* info) {
+  struct Filling {
+    explicit Filling(int* fills) : fills(fills) { ++*fills; }
+    ~Filling() { --*fills; }
+    int* fills;
+  } filling(&templateFills_);
   const RecordTemplate& made = TemplateOf(info->templateInstanceNr);
   info->memberInstances = made.objects;
   info->memberOwnership = made.codes;
@@ -413,18 +419,15 @@ void InterfaceImpl::UpdateInstances(int memberNr, int ownerId) {
   // In number order, except that a record's template goes first: the
   // record copies its template's value object. A list that fills free
   // positions can give a template a higher number than its records.
-  std::vector<int> updatedAhead;
-  for (int nr = 0; nr < instances_.GetItemCount(); ++nr) {
-    if (!selected(nr) || std::find(updatedAhead.begin(), updatedAhead.end(),
-                                   nr) != updatedAhead.end()) {
-      continue;
-    }
+  const int count = instances_.GetItemCount();
+  std::vector<bool> updatedAhead(static_cast<size_t>(count));
+  for (int nr = 0; nr < count; ++nr) {
+    if (!selected(nr) || updatedAhead[static_cast<size_t>(nr)]) continue;
     const int templateNr = GetInstanceInfo(nr)->templateInstanceNr;
-    if (templateNr > nr && selected(templateNr) &&
-        std::find(updatedAhead.begin(), updatedAhead.end(), templateNr) ==
-            updatedAhead.end()) {
+    if (templateNr > nr && templateNr < count && selected(templateNr) &&
+        !updatedAhead[static_cast<size_t>(templateNr)]) {
       UpdateInstance(templateNr, memberNr);
-      updatedAhead.push_back(templateNr);
+      updatedAhead[static_cast<size_t>(templateNr)] = true;
     }
     UpdateInstance(nr, memberNr);
   }
