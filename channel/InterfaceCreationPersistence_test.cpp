@@ -498,6 +498,45 @@ TEST_F(ChannelPersistenceTest, AHeldChannelThatCannotBeMadeFailsTheLoad) {
   fickleMakes = true;
 }
 
+// On a host without the held channel's type, its data in a "SAPR" block is
+// passed over by its length: it is lost, so the load answers failure, and
+// everything after it loads.
+TEST_F(ChannelPersistenceTest, AHeldChannelOfATypeNotKnownHereIsPassedOver) {
+  ChannelType plugIn = {};
+  std::snprintf(plugIn.typeName, sizeof(plugIn.typeName), "PlugIn");
+  CoCreateGuid(&plugIn.typeGuid);
+  ASSERT_TRUE(engine()->pluginManager.RegisterType(
+      plugIn, [] { return static_cast<Zel_Channel*>(new Zel_DataChannel()); }));
+  auto* held = static_cast<IItemChannel*>(
+      AddInterface()->AddNewMember(kItemChannelShared)->GetInternalInstance());
+  held->SetChannelType(plugIn.typeGuid, -1);
+  static_cast<Zel_DataChannel*>(held->GetChannel())->AddNumber(2.5f);
+  Interface* after = AddInterface();
+  after->SetName("After");
+  after->AddNewMember(kItemValueShared)->SetName("Kept");
+  const Bytes saved = SaveToBytes([&](ZelFileSaver* saver) {
+    saver->SetSaveingFileName("project.grp");
+    ASSERT_TRUE(group_->Save(*saver));
+  });
+
+  EngineInterface::StartGlobalEngine();
+  globalEngine->pluginManager.RegisterType(*GetType(), &InitDLL);
+  Zel_ChannelGroup* group = AddGroup("Loaded");
+  BytesLoader loader(saved);
+  EXPECT_FALSE(group->Load(*loader));
+  EXPECT_EQ(loader.remaining(), 0u);
+  EXPECT_EQ(Texts(engine()->errorMessage),
+            (std::vector<std::string>{
+                "Channel member has no channel of its stored type: its stored "
+                "channel data is passed over and lost",
+                "Channel failed to load"}));
+  auto* channel = static_cast<InterfaceCreation*>(group->GetChannel(0));
+  ASSERT_NE(channel, nullptr);
+  ASSERT_EQ(channel->GetInterfaceCount(), 2);
+  EXPECT_STREQ(channel->GetInterface(1)->GetName(), "After");
+  EXPECT_STREQ(channel->GetInterface(1)->GetMember(0)->GetName(), "Kept");
+}
+
 TEST_F(ChannelPersistenceTest, CombinationThatFailsStopsTheLoad) {
   // The combination names an interface no loaded group defines.
   InterfaceDef unknown;

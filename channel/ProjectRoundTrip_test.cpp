@@ -17,6 +17,10 @@
 namespace {
 
 constexpr uint64_t kSeedCount = 64;
+// Seeds past the first ones, found by longer runs, that make what the first
+// ones rarely make: a class instance whose nested channel holds an interface
+// that a change of the definitions destroys before it is loaded back.
+constexpr uint64_t kRareSeeds[] = {502, 1175};
 // Failures shown per seed; the first ones tell the story.
 constexpr size_t kShownFailures = 12;
 
@@ -66,6 +70,10 @@ const char* const kStructures[] = {
     "class instance",
     "removed class instance",
     "interface added after class instances",
+    "class instance after its template changed",
+    "member added under class instances",
+    "member removed under class instances",
+    "class type changed under class instances",
     "empty positions a load drops",
     "member added since saved",
     "member removed since saved",
@@ -73,6 +81,7 @@ const char* const kStructures[] = {
     "member given another item or environment type since saved",
     "members reordered since saved",
     "member's value type changed since saved",
+    "class instance holding an interface gone since saved",
 };
 
 std::vector<uint64_t> Seeds() {
@@ -85,17 +94,17 @@ std::vector<uint64_t> Seeds() {
   }
   std::vector<uint64_t> seeds;
   for (uint64_t seed = 1; seed <= count; ++seed) seeds.push_back(seed);
+  for (uint64_t seed : kRareSeeds) {
+    if (seed > count) seeds.push_back(seed);
+  }
   return seeds;
 }
 
-TEST(ProjectRoundTripTest, WhatItSavesItLoadsBackExactly) {
-  // A folder of this run's own: runs side by side must not share the files.
-  const TempFolder folder;
-  ASSERT_TRUE(folder.made());
-  RoundTripOptions options;
-  options.fileFolder = folder.path();
+// Runs the round trip for every seed, reports each seed's failures and
+// gives what the seeds made between them.
+std::map<std::string, int> RunSeeds(const std::vector<uint64_t>& seeds,
+                                    const RoundTripOptions& options) {
   std::map<std::string, int> reach;
-  const std::vector<uint64_t> seeds = Seeds();
   for (uint64_t seed : seeds) {
     SeededChoices choices(seed);
     const RoundTripResult result = CheckRoundTrip(choices, options);
@@ -112,6 +121,17 @@ TEST(ProjectRoundTripTest, WhatItSavesItLoadsBackExactly) {
       reach[structure.first] += structure.second;
     }
   }
+  return reach;
+}
+
+TEST(ProjectRoundTripTest, WhatItSavesItLoadsBackExactly) {
+  // A folder of this run's own: runs side by side must not share the files.
+  const TempFolder folder;
+  ASSERT_TRUE(folder.made());
+  RoundTripOptions options;
+  options.fileFolder = folder.path();
+  const std::vector<uint64_t> seeds = Seeds();
+  std::map<std::string, int> reach = RunSeeds(seeds, options);
   if (seeds.size() < kSeedCount) return;
   for (const char* structure : kStructures) {
     EXPECT_GT(reach[structure], 0) << "no seed makes: " << structure;
@@ -119,6 +139,17 @@ TEST(ProjectRoundTripTest, WhatItSavesItLoadsBackExactly) {
   for (const auto& structure : reach) {
     std::printf("%6d  %s\n", structure.second, structure.first.c_str());
   }
+}
+
+// Made by a host whose lists fill free positions and loaded by one whose
+// lists append, or the other way round (make test runs both modes).
+TEST(ProjectRoundTripTest, ListsOfTheOtherModeLoadItBackExactly) {
+  const TempFolder folder;
+  ASSERT_TRUE(folder.made());
+  RoundTripOptions options;
+  options.fileFolder = folder.path();
+  options.generateUnderTheOtherListMode = true;
+  RunSeeds(Seeds(), options);
 }
 
 }  // namespace

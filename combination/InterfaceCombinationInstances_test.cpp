@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "brindle/ChannelType.h"
+#include "brindle/Zel_Channel.h"
+#include "interfacecreation/IItemChannel.h"
 #include "interfacecreation/IItemValue.h"
 #include "interfacecreation/Interface.h"
 #include "interfacecreation/InterfaceCacheLink.h"
@@ -289,6 +295,73 @@ TEST_F(ClassInstancesTest, LookupsByIdFollowAnInterfaceRegisteredAnew) {
   EXPECT_EQ(combination_->GetInstanceInterfaceMember(oldId, 0, 0), nullptr);
   EXPECT_EQ(combination_->GetInterfaceInstanceNrById(a_->GetUniqueId(), 0),
             aNr);
+}
+
+// A channel of a holding module that makes a class instance of a
+// combination as it loads: copying it into a new class instance's channel
+// member makes a class instance while the first is still being made.
+class MakesAClassInstanceWhenLoaded : public Zel_Channel {
+ public:
+  static constexpr GUID kType = {
+      0x6A0C51D2,
+      0x33B1,
+      0x4C0E,
+      {0x9F, 0x21, 0x5B, 0x7D, 0x02, 0xC4, 0x8E, 0x13}};
+  static InterfaceCombination* into;
+  static std::vector<std::unique_ptr<TestClassInstance>> made;
+
+  static Zel_Channel* Create() { return new MakesAClassInstanceWhenLoaded(); }
+  bool LoadChannel(ZelFileLoader& loader, Zel_ChannelGroup* group) override {
+    if (!Zel_Channel::LoadChannel(loader, group)) return false;
+    if (into != nullptr) {
+      made.push_back(std::make_unique<TestClassInstance>());
+      made.back()->SetInstanceNr(into->CreateInstance(made.back().get()));
+    }
+    return true;
+  }
+};
+InterfaceCombination* MakesAClassInstanceWhenLoaded::into = nullptr;
+std::vector<std::unique_ptr<TestClassInstance>>
+    MakesAClassInstanceWhenLoaded::made;
+
+TEST_F(ClassInstancesTest,
+       ClassInstanceMadeWhileAnotherIsMadeGetsAllItsValues) {
+  ChannelType type;
+  type.typeGuid = MakesAClassInstanceWhenLoaded::kType;
+  engine()->pluginManager.RegisterType(type,
+                                       &MakesAClassInstanceWhenLoaded::Create);
+  Interface* iface = AddInterface();
+  InterfaceMember* held = iface->AddNewMember(kItemChannelPerInstance);
+  for (int i = 0; i < 4; ++i) iface->AddNewMember(kValuePerInstance);
+  static_cast<IItemChannel*>(held->GetInternalInstance())
+      ->SetChannelType(MakesAClassInstanceWhenLoaded::kType, -1);
+  InterfaceDef def = iface->GetInterfaceDef();
+  InterfaceCombination* combinations[2];
+  for (InterfaceCombination*& combination : combinations) {
+    channel_->CreateNewInterfaceComb();
+    combination =
+        channel_->GetInterfaceComb(channel_->GetInterfaceClassCount() - 1);
+    ASSERT_TRUE(combination->AddInterface(&def, 0));
+  }
+
+  MakesAClassInstanceWhenLoaded::into = combinations[1];
+  TestClassInstance outer;
+  outer.SetInstanceNr(combinations[0]->CreateInstance(&outer));
+  MakesAClassInstanceWhenLoaded::into = nullptr;
+
+  ASSERT_EQ(MakesAClassInstanceWhenLoaded::made.size(), 1u);
+  for (InterfaceCombination* combination : combinations) {
+    for (int memberNr = 0; memberNr < iface->GetMemberCount(); ++memberNr) {
+      EXPECT_NE(combination->GetInstanceInterfaceMember(iface->GetUniqueId(), 0,
+                                                        memberNr),
+                nullptr)
+          << "member " << memberNr;
+    }
+  }
+  for (InterfaceCombination* combination : combinations) {
+    combination->RemoveInstance(0, false);
+  }
+  MakesAClassInstanceWhenLoaded::made.clear();
 }
 
 }  // namespace

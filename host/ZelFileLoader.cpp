@@ -69,8 +69,12 @@ void ZelFileLoader::SetPartBuffer(char* data, int size,
                                   const ZelFileLoader& whole) {
   Reset();
   load_ = whole.load_;
+  // A copy's bytes lie in another buffer: compared as addresses, which
+  // unrelated pointers may not be.
+  const auto at = reinterpret_cast<uintptr_t>(data);
+  const auto start = reinterpret_cast<uintptr_t>(whole.data_);
   const bool inWhole = data != nullptr && whole.data_ != nullptr &&
-                       data >= whole.data_ && data <= whole.data_ + whole.size_;
+                       at >= start && at - start <= whole.size_;
   bytesInFile_ = inWhole && whole.bytesInFile_;
   fileOffset_ = bytesInFile_ ? whole.fileOffset_ +
                                    static_cast<uint64_t>(data - whole.data_)

@@ -88,6 +88,9 @@ bool ZelFileSaver::Fail(FileFailure failure, int errorNumber) {
 
 bool ZelFileSaver::OpenFile(const char* fileName) {
   DiscardFile();
+  // A new stream: writes go to the file from here on.
+  memoryMode_ = false;
+  memory_.Free();
   SetSaveingFileName(fileName);
   error_ = true;
   fileFailure_ = kNoFileFailure;

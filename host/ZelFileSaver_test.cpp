@@ -215,6 +215,15 @@ TYPED_TEST(ZelFileSaverTags, AfterAFailedWriteNothingMoreIsWritten) {
   EXPECT_EQ(BufferOf(saver), StreamBuilder().Tag("ICIT").bytes());
 }
 
+TEST(ZelFileSaver, BlockSizeIsEightBytesLittleEndian) {
+  EXPECT_EQ(SaveToBytes([](ZelFileSaver* s) {
+              s->SaveBlockSize(0x0102030405060708ull);
+            }),
+            (Bytes{8, 7, 6, 5, 4, 3, 2, 1}));
+  EXPECT_EQ(SaveToBytes([](ZelFileSaver* s) { s->SaveBlockSize(~0ull); }),
+            Bytes(8, static_cast<char>(0xFF)));
+}
+
 TEST(ZelFileSaver, ANullTagIsAFailedWrite) {
   const std::function<int(ZelFileSaver*)> writes[] = {
       [](ZelFileSaver* s) { return s->SaveTag(nullptr); },
@@ -595,6 +604,24 @@ TEST(ZelFileSaverFile, ASaverDestroyedBeforeCloseFileSavesNothingAndSaysSo) {
   EXPECT_EQ(said.find('\n'), said.size() - 1) << said;  // one line
   EXPECT_EQ(ReadFile(target), kPrevious);
   EXPECT_EQ(folder.Names(), Names{"group.bin"});
+}
+
+// A file opened while the saver writes to memory starts a new stream: what
+// follows goes to the file, and the memory stream ends.
+TEST(ZelFileSaverFile, OpeningAFileEndsTheMemoryStream) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.made());
+  const std::string target = folder.Path("group.bin");
+  WriteFile(target, kPrevious);
+
+  ZelFileSaver saver;
+  saver.OpenMemory();
+  saver.SaveTag("OLD_");
+  ASSERT_TRUE(saver.OpenFile(target.c_str()));
+  EXPECT_EQ(saver.GetBufferSize(), 0);
+  SaveSample(&saver);
+  EXPECT_TRUE(saver.CloseFile());
+  EXPECT_EQ(ReadFile(target), SampleBytes());
 }
 
 TEST(ZelFileSaverFile, DiscardingOrOpeningAnotherFileNeverCommits) {

@@ -153,6 +153,10 @@ class INTERFACECREATION_API InterfaceImpl : public Interface {
   uint64_t recordChanges_ = 0;
   // The templates of the template records last made from, one each.
   std::vector<RecordTemplate> recordTemplates_;
+  // Nonzero while a record is filled from one of them: a clone may make
+  // another record of this interface (a channel that makes class instances
+  // as it loads), which then goes slot by slot and leaves them as they are.
+  int templateFills_ = 0;
   // Room for the copies the records own, shared with the other interfaces
   // of the channel (MemberInstancePool.h); let go after the records.
   std::shared_ptr<MemberInstancePool> copies_;

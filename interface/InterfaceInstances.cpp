@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <typeinfo>
+#include <vector>
 
 #include "brindle/ChannelType.h"
 #include "brindle/EngineInterface.h"
@@ -183,7 +184,8 @@ int InterfaceImpl::GetNewInstance(int ownerId, int templateInstanceNr,
   // template's RecordTemplate holds; the slot calls it stands for would
   // reach InterfaceImpl's own operation. A derived class sees each slot's
   // call.
-  if (templateInfo != nullptr && typeid(*this) == typeid(InterfaceImpl)) {
+  if (templateInfo != nullptr && templateFills_ == 0 &&
+      typeid(*this) == typeid(InterfaceImpl)) {
     FillFromTemplate(info);
   } else {
     // Each member's internal instance and the template's object for it are
@@ -379,6 +381,11 @@ const RecordTemplate& InterfaceImpl::TemplateOf(int templateInstanceNr) {
 }
 
 void InterfaceImpl::FillFromTemplate(InstanceInfo* info) {
+  struct Filling {
+    explicit Filling(int* fills) : fills(fills) { ++*fills; }
+    ~Filling() { --*fills; }
+    int* fills;
+  } filling(&templateFills_);
   const RecordTemplate& made = TemplateOf(info->templateInstanceNr);
   info->memberInstances = made.objects;
   info->memberOwnership = made.codes;
@@ -413,12 +420,25 @@ void InterfaceImpl::UpdateInstance(int interfaceInstanceNr, int memberNr) {
 
 void InterfaceImpl::UpdateInstances(int memberNr, int ownerId) {
   if (memberNr < 0 || memberNr >= GetMemberCount()) return;
-  for (int nr = 0; nr < instances_.GetItemCount(); ++nr) {
-    InstanceInfo* info = GetInstanceInfo(nr);
-    if (info != nullptr &&
-        (ownerId == kEveryOwner || info->ownerId == ownerId)) {
-      UpdateInstance(nr, memberNr);
+  const auto selected = [this, ownerId](int nr) {
+    const InstanceInfo* info = GetInstanceInfo(nr);
+    return info != nullptr &&
+           (ownerId == kEveryOwner || info->ownerId == ownerId);
+  };
+  // In number order, except that a record's template goes first: the
+  // record copies its template's value object. A list that fills free
+  // positions can give a template a higher number than its records.
+  const int count = instances_.GetItemCount();
+  std::vector<bool> updatedAhead(static_cast<size_t>(count));
+  for (int nr = 0; nr < count; ++nr) {
+    if (!selected(nr) || updatedAhead[static_cast<size_t>(nr)]) continue;
+    const int templateNr = GetInstanceInfo(nr)->templateInstanceNr;
+    if (templateNr > nr && templateNr < count && selected(templateNr) &&
+        !updatedAhead[static_cast<size_t>(templateNr)]) {
+      UpdateInstance(templateNr, memberNr);
+      updatedAhead[static_cast<size_t>(templateNr)] = true;
     }
+    UpdateInstance(nr, memberNr);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "interfacecreation/InterfaceCacheLink.h"
 #include "interfacecreation/InterfaceMember.h"
 #include "interfacecreation/ItemTypes.h"
+#include "testing/HostTest.h"
 #include "testing/ModuleTest.h"
 
 namespace {
@@ -127,6 +128,25 @@ TEST_F(InterfaceInstancesTest, NewMemberHasValuesOnlyAfterAnUpdate) {
   iface_->UpdateInstances(memberNr, kEveryOwner);
   EXPECT_NE(ValueObject(templateNr, memberNr), nullptr);
   EXPECT_NE(ValueObject(ownedNr, memberNr), nullptr);
+}
+
+TEST_F(InterfaceInstancesTest, UpdateGivesATemplateItsValueBeforeItsRecords) {
+  // A list that fills free positions can give a template a higher number
+  // than a record made from it.
+  ListReuseMode reusing(true);
+  iface_->AddNewMember(kItemValueShared);
+  const int first = iface_->GetNewInstance(kTemplate, -1, -1);
+  const int templateNr = iface_->GetNewInstance(kTemplate, -1, -1);
+  iface_->RemoveInstance(first);
+  const int ownedNr = iface_->GetNewInstance(7, templateNr, 3);
+  ASSERT_LT(ownedNr, templateNr);
+
+  const int memberNr =
+      iface_->AddNewMember(kItemValuePerInstance)->GetMemberIndexNr();
+  iface_->UpdateInstances(memberNr, kEveryOwner);
+  ASSERT_NE(Value(templateNr, memberNr), nullptr);
+  ASSERT_NE(Value(ownedNr, memberNr), nullptr);
+  EXPECT_NE(Value(ownedNr, memberNr), Value(templateNr, memberNr));
 }
 
 TEST_F(InterfaceInstancesTest, UpdatesReachOnlyTheOwnerAskedFor) {

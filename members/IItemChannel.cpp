@@ -36,6 +36,9 @@ constexpr const char* kInUseSave =
     "Channel member in use: channel data saved as skipped";
 constexpr const char* kInUseCopy =
     "Channel member in use: copied without its channel's contents";
+constexpr const char* kNoChannelForData =
+    "Channel member has no channel of its stored type: its stored channel "
+    "data is passed over and lost";
 constexpr const char* kNotMade =
     "Channel member's channel could not be made: its stored channel data is "
     "lost";
@@ -89,12 +92,17 @@ int FindTypeIndex(const GUID& typeGuid) {
   return -1;
 }
 
-// Whether channel data may be stored at the loader's position for a member
-// of type `typeGuid` that has no channel: a "SAPR" block is next, or the
-// engine knows the type, which then made no channel.
-bool DataForNoChannel(const ZelFileLoader& loader, const GUID& typeGuid) {
-  return loader.IsTaggedBlockNext(StreamTag("SAPR"), sizeof(uint32_t)) ||
-         FindTypeIndex(typeGuid) >= 0;
+// Passes over the "SAPR" block next, stored for a member that has no
+// channel: the block tells its length. Answers whether it held data, which
+// is then lost.
+bool PassOverScrambledData(ZelFileLoader* loader) {
+  uint32_t size = 0;
+  uint64_t blockSize = 0;
+  if (!loader->GetInfoIfTag(StreamTag("SAPR"))) return false;
+  loader->ReadBlock(&size, sizeof(size));
+  (void)loader->PeekBlockData(&blockSize);
+  SkipBlock(loader);
+  return size > 0 || blockSize > 0;
 }
 
 }  // namespace
@@ -277,9 +285,18 @@ void IItemChannel::LoadChannelData(ZelFileLoader* loader,
   const ZelLoadState::Reading reading(loader);
   ZelLoadState& load = loader->GetLoadState();
   if (channel_ == nullptr) {
-    // A member without a channel reads nothing. Data stored for it, which
-    // no channel reads, would leave the stream out of step.
-    if (DataForNoChannel(*loader, channelTypeGuid_)) {
+    // A member without a channel reads nothing. Data stored for it in a
+    // "SAPR" block is passed over by its length and lost; plain data,
+    // which only a channel of its type could read, leaves the stream out of
+    // step (a type the engine knows writes some; one it does not, none).
+    // A type the engine knows that made no channel was noted as a loss
+    // when the channel was asked for.
+    const bool known = FindTypeIndex(channelTypeGuid_) >= 0;
+    if (loader->IsTaggedBlockNext(StreamTag("SAPR"), sizeof(uint32_t))) {
+      if (PassOverScrambledData(loader) && !known) {
+        load.NoteLoss(kNoChannelForData);
+      }
+    } else if (known) {
       load.StopOutOfStep(*loader);
     }
     return;
@@ -342,8 +359,10 @@ void IItemChannel::SetChannelType(GUID typeGuid, int typeIndex) {
   delete channel_;
   channel_ = nullptr;
   channelTypeGuid_ = typeGuid;
-  // The bytes kept for clones were the old channel's; never hand them on.
+  // The bytes and the type position kept for clones were the old type's;
+  // a clone must never make a channel of the old type under the new GUID.
   copyUpdateCount_ = -1;
+  typeIndex_ = -1;
   if (globalEngine == nullptr) return;
   // A channel made for a load is charged to it. One that has used up its
   // allowance still gets it: a member of a type that makes channels always

@@ -323,6 +323,16 @@ TEST_F(IItemChannelTest, CloneAfterANewChannelCopiesTheNewOne) {
   EXPECT_EQ(Numbers(Data(after.get())), std::vector<float>{6.0f});
 }
 
+TEST_F(IItemChannelTest, CloneAfterARetypeHoldsAChannelOfTheNewType) {
+  std::unique_ptr<IItemChannel> member = MakeDataMember({3.0f});
+  std::unique_ptr<MemberInstance> before(member->Clone());
+  member->SetChannelType(kSkipDataChannelTypeGuid, -1);
+  std::unique_ptr<MemberInstance> after(member->Clone());
+  Zel_Channel* copied = static_cast<IItemChannel*>(after.get())->GetChannel();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->GetChannelType().typeGuid, kSkipDataChannelTypeGuid);
+}
+
 TEST_F(IItemChannelTest, CloneWithoutGroupStillCopiesTheContents) {
   std::unique_ptr<IItemChannel> member = MakeDataMember({8.0f}, nullptr);
   std::unique_ptr<MemberInstance> clone(member->Clone());

@@ -48,6 +48,17 @@ void MemberInstance::operator delete(void* object, size_t size) {
   MemberInstancePool::Free(object, size);
 }
 
+// Room from the general allocator, which the sized delete gives back there.
+void* MemberInstance::operator new(size_t size,
+                                   const std::nothrow_t& nothrow) noexcept {
+  return ::operator new(size, nothrow);
+}
+
+void MemberInstance::operator delete(void* object,
+                                     const std::nothrow_t& nothrow) noexcept {
+  ::operator delete(object, nothrow);
+}
+
 MemberInstance::MemberInstance() : overloaded_(false) {}
 
 MemberInstance::~MemberInstance() = default;

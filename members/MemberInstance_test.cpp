@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -317,6 +318,20 @@ TEST_F(MemberInstanceTest, FreshValuesAreZeroAndMatrixIsIdentity) {
   for (int i = 0; i < 16; ++i) {
     EXPECT_EQ(m.elements[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
   }
+}
+
+// The forms of new a module author may write for the value kinds: nothrow
+// objects are deleted as any other, placement ones by their destructor.
+TEST_F(MemberInstanceTest, NothrowAndPlacementNewMakeValueObjects) {
+  std::unique_ptr<MemberInstance> nothrow(new (std::nothrow) IItemValue());
+  ASSERT_NE(nothrow, nullptr);
+  static_cast<IItemValue*>(nothrow.get())->SetValue(2.0f);
+  EXPECT_EQ(static_cast<IItemValue*>(nothrow.get())->GetValue(), 2.0f);
+
+  alignas(IItemValue) unsigned char room[sizeof(IItemValue)];
+  IItemValue* placed = new (room) IItemValue();
+  EXPECT_EQ(static_cast<void*>(placed), static_cast<void*>(room));
+  placed->~IItemValue();
 }
 
 }  // namespace

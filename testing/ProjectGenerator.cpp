@@ -1,5 +1,7 @@
 #include "testing/ProjectGenerator.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 
@@ -113,6 +115,7 @@ class Generator {
       }
     }
     if (!usable.empty() && c_.OneIn(4)) MakeSmallChannels(usable);
+    ChangeMembersUnderClassInstances();
   }
 
  private:
@@ -200,7 +203,7 @@ class Generator {
     }
   }
 
-  void MakeMember(Interface* iface, int depth) {
+  InterfaceMember* MakeMember(Interface* iface, int depth) {
     static const int kOutsideTheTable[] = {-1, kItemTypeCount, 99};
     const bool outside = c_.OneIn(12);
     const int itemType = outside ? kOutsideTheTable[c_.Below(3)]
@@ -217,7 +220,7 @@ class Generator {
     MemberInstance* internal = member->GetInternalInstance();
     if (internal == nullptr) {
       Note("member without a value object");
-      return;
+      return member;
     }
     Note(("environment " + std::to_string(member->GetEnvType())).c_str());
     if (!c_.OneIn(4)) MakeValue(internal, depth);
@@ -225,6 +228,7 @@ class Generator {
       internal->SetOverloaded(true);
       Note("overloaded default");
     }
+    return member;
   }
 
   void MakeValue(MemberInstance* object, int depth) {
@@ -438,13 +442,8 @@ class Generator {
       const int count = static_cast<int>(c_.Below(4));
       std::vector<HeldClassInstance*> made;
       for (int i = 0; i < count; ++i) {
-        auto instance = std::make_unique<HeldClassInstance>();
-        instance->SetInstanceNr(combination->CreateInstance(instance.get()));
-        made.push_back(instance.get());
-        project_.instances.push_back(std::move(instance));
-        project_.held.push_back(
-            model::HeldInstance{group, channelPosition, j, made.back()});
-        Note("class instance");
+        made.push_back(
+            MakeClassInstance(combination, group, channelPosition, j));
       }
       if (!made.empty() && !usable.empty() && c_.OneIn(3)) {
         AddPosition(combination, usable, 0);
@@ -472,6 +471,91 @@ class Generator {
         }
       }
     }
+    // Class instances made after the templates they start from changed:
+    // new values, overloaded flags set or cleared.
+    for (int j = 0; j < channel->GetInterfaceClassCount(); ++j) {
+      InterfaceCombination* combination = channel->GetInterfaceComb(j);
+      if (combination == nullptr || combination->GetInstanceCount() == 0 ||
+          !c_.OneIn(3)) {
+        continue;
+      }
+      for (int p = 0; p < combination->GetInterfaceCount(); ++p) {
+        Interface* iface = combination->GetInterface(p);
+        if (iface == nullptr) continue;
+        const int templateNr = combination->GetInternalInstanceNr(p);
+        for (int m = 0; m < iface->GetMemberCount(); ++m) {
+          MemberInstance* object = OwnedObject(iface, templateNr, -1, m);
+          if (object == nullptr || !c_.OneIn(2)) continue;
+          MakeValue(object, 1);
+          object->SetOverloaded(c_.OneIn(2));
+        }
+      }
+      MakeClassInstance(combination, group, channelPosition, j);
+      Note("class instance after its template changed");
+    }
+  }
+
+  // Members added, removed or given another class type on interfaces whose
+  // combinations have class instances, each followed by the update that
+  // gives every instance its value object for the member.
+  void ChangeMembersUnderClassInstances() {
+    std::vector<Interface*> changed;
+    for (const model::HeldInstance& held : project_.held) {
+      InterfaceCombination* combination =
+          model::CombinationOf(project_.groups, held);
+      for (int p = 0;
+           combination != nullptr && p < combination->GetInterfaceCount();
+           ++p) {
+        Interface* iface = combination->GetInterface(p);
+        if (iface == nullptr ||
+            std::find(changed.begin(), changed.end(), iface) != changed.end() ||
+            !c_.OneIn(4)) {
+          continue;
+        }
+        changed.push_back(iface);
+        ChangeMember(iface);
+      }
+    }
+  }
+
+  void ChangeMember(Interface* iface) {
+    const int count = iface->GetMemberCount();
+    const int m = count > 0
+                      ? static_cast<int>(c_.Below(static_cast<uint32_t>(count)))
+                      : -1;
+    InterfaceMember* member = m >= 0 ? iface->GetMember(m) : nullptr;
+    switch (member == nullptr ? 0 : c_.Below(3)) {
+      case 0: {
+        InterfaceMember* added = MakeMember(iface, 1);
+        iface->UpdateInstances(added->GetMemberIndexNr(), kEveryOwner);
+        Note("member added under class instances");
+        break;
+      }
+      case 1:
+        iface->RemoveItem(m);
+        Note("member removed under class instances");
+        break;
+      default:
+        // 6 is no class type: the instances lose their value objects.
+        member->SetClassType(static_cast<int>(c_.Below(7)));
+        iface->UpdateInstances(m, kEveryOwner);
+        Note("class type changed under class instances");
+        break;
+    }
+  }
+
+  // A class instance of the channel's combination j, held as a holding
+  // module holds it.
+  HeldClassInstance* MakeClassInstance(InterfaceCombination* combination,
+                                       int group, int channelPosition, int j) {
+    auto instance = std::make_unique<HeldClassInstance>();
+    instance->SetInstanceNr(combination->CreateInstance(instance.get()));
+    HeldClassInstance* made = instance.get();
+    project_.instances.push_back(std::move(instance));
+    project_.held.push_back(
+        model::HeldInstance{group, channelPosition, j, made});
+    Note("class instance");
+    return made;
   }
 
   static int IndexOf(HeldClassInstance* instance) {

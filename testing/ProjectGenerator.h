@@ -27,7 +27,11 @@
 //   templates of their class instances;
 // - class instances of the combinations of the groups, as a holding module
 //   keeps them, some removed again; interfaces added to a combination after
-//   its class instances were made; values of the class instances.
+//   its class instances were made; values of the class instances; class
+//   instances made after their templates' values and flags changed;
+// - last, members added, removed or given another class type on interfaces
+//   whose combinations have class instances, with the update of every
+//   instance that follows such a change.
 // GeneratedProject::reach counts what a project holds of each, by name.
 //
 // Adding a structure: write a step that makes it through the public API

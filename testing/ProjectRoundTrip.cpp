@@ -10,6 +10,7 @@
 #include "brindle/InterfaceRegistry.h"
 #include "brindle/ZelFileSaver.h"
 #include "brindle/Zel_ChannelGroup.h"
+#include "brindle/Zel_List.h"
 #include "interfacecreation/IItemChannel.h"
 #include "interfacecreation/IItemFunction.h"
 #include "interfacecreation/InstanceInfo.h"
@@ -440,6 +441,65 @@ model::ClassInstance ExpectedAfterChange(
   return expected;
 }
 
+// The interfaces the InterfaceCreation channels held in a value define
+// (`defined`) and the ones their combinations hold (`held`), at every depth.
+void CollectInterfaces(const std::vector<model::Value>& values,
+                       std::vector<model::Position>* held,
+                       std::vector<GUID>* defined) {
+  for (const model::Value& value : values) {
+    for (const model::Channel& channel : value.channel) {
+      for (const std::optional<model::Interface>& iface : channel.interfaces) {
+        if (!iface) continue;
+        defined->push_back(iface->guid);
+        for (const std::optional<model::Member>& member : iface->members) {
+          if (member) CollectInterfaces(member->internal, held, defined);
+        }
+      }
+      for (const std::optional<model::Combination>& combination :
+           channel.combinations) {
+        if (!combination) continue;
+        for (const std::optional<model::Position>& position :
+             combination->positions) {
+          if (!position) continue;
+          held->push_back(*position);
+          for (const model::Entry& entry : position->internal.entries) {
+            CollectInterfaces(entry.value, held, defined);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Whether a combination inside the stored class instance holds an
+// interface that neither the running engine nor the stored data itself
+// defines any more: a channel member's copy may hold an interface of the
+// channel it was copied from, which a later change of its definitions
+// destroys. Such a combination cannot be read (the rest of its data
+// follows the interface's signature), so the load stops there and fails.
+bool HoldsAnInterfaceGoneSinceSaved(const model::ClassInstance& stored) {
+  std::vector<model::Position> held;
+  std::vector<GUID> defined;
+  for (const std::optional<model::Instance>& position : stored.positions) {
+    if (!position) continue;
+    for (const model::Entry& entry : position->entries) {
+      CollectInterfaces(entry.value, &held, &defined);
+    }
+  }
+  InterfaceRegistry* registry = globalEngine->GetInterfaceRegistry();
+  for (const model::Position& position : held) {
+    if (position.interfaceGuid == GUID{}) continue;
+    InterfaceDef def{position.channelGuid, position.interfaceGuid};
+    if (registry->ResolveInterface(&def) != nullptr) continue;
+    bool definedThere = false;
+    for (const GUID& guid : defined) {
+      definedThere = definedThere || guid == position.interfaceGuid;
+    }
+    if (!definedThere) return true;
+  }
+  return false;
+}
+
 // In a fresh engine with the groups loaded: the definitions change, then
 // every class instance saved with signatures is loaded into a new class
 // instance of its combination. `asLoaded` is the saved project as a load
@@ -492,23 +552,34 @@ void CheckSignatureRules(Run& run, Loaded& loaded, const Saved& saved,
         ExpectedAfterChange(asLoaded.classInstances[i], fresh, storedInterfaces,
                             presentInterfaces, &anyDropped);
 
+    const bool cannotLoad =
+        HoldsAnInterfaceGoneSinceSaved(asLoaded.classInstances[i]);
     globalEngine->ClearMessages();
     BytesLoader loader(saved.withSignatures[i]);
     const std::string what = "class instance " + std::to_string(i) +
                              " loaded after its definitions changed";
-    run.Expect(combination->LoadInstanceWithSignatures(
-                   loader.get(), made.instance,
-                   loaded.groups[static_cast<size_t>(where.group)]),
-               what + " answers true");
-    run.Expect(loader.remaining() == 0, what + " is read to its end");
-    run.Expect(
-        globalEngine->warningMessage.Contains(kSavedDifferently) == anyDropped,
-        what + (anyDropped ? " reports" : " reports nothing") +
-            " that it was saved differently");
-    run.ExpectNone(
-        model::Differences(
-            expected, model::DescribeClassInstance(loaded.groups, made), what),
-        "values");
+    const bool answer = combination->LoadInstanceWithSignatures(
+        loader.get(), made.instance,
+        loaded.groups[static_cast<size_t>(where.group)]);
+    if (cannotLoad) {
+      ++(*reach)["class instance holding an interface gone since saved"];
+      run.Expect(!answer, what + " answers false");
+      run.Expect(
+          globalEngine->traceMessage.Contains("Error interface not found!"),
+          what + " tells that an interface was not found");
+    } else {
+      run.Expect(answer, what + " answers true");
+      run.Expect(loader.remaining() == 0, what + " is read to its end");
+      run.Expect(globalEngine->warningMessage.Contains(kSavedDifferently) ==
+                     anyDropped,
+                 what + (anyDropped ? " reports" : " reports nothing") +
+                     " that it was saved differently");
+      run.ExpectNone(
+          model::Differences(expected,
+                             model::DescribeClassInstance(loaded.groups, made),
+                             what),
+          "values");
+    }
     // Made for this check alone: it goes before the next one is made, so
     // that their nested interfaces' GUIDs never meet.
     combination->RemoveInstance(
@@ -525,6 +596,10 @@ RoundTripResult CheckRoundTrip(Choices& choices,
                                const RoundTripOptions& options) {
   RoundTripResult result;
   Run run(options, &result.failures);
+  const bool loadingReuses = Zel_List::ReusesPositions();
+  if (options.generateUnderTheOtherListMode) {
+    Zel_List::SetReusesPositions(!loadingReuses);
+  }
   StartEngine();
   GeneratedProject project = GenerateProject(choices);
   result.reach = project.reach;
@@ -535,6 +610,7 @@ RoundTripResult CheckRoundTrip(Choices& choices,
     run.SetStage(std::string("saving, ") + NameOf(forms[f]));
     saved[f] = run.Save(project.groups, project.held, forms[f]);
   }
+  Zel_List::SetReusesPositions(loadingReuses);
   const model::Project expected = model::AsLoaded(original);
   const bool exactBytes = !model::LoadDropsPositions(original);
   if (!exactBytes) ++result.reach["empty positions a load drops"];

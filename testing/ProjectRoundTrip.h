@@ -17,7 +17,9 @@
 //      type, members reordered), and every class instance saved with
 //      signatures is loaded into a new class instance: exactly the values
 //      whose stored member still fits come back, every other value is the
-//      new class instance's own.
+//      new class instance's own; a class instance whose stored nested
+//      channels hold an interface the change destroyed cannot be read past
+//      it, and its load answers false.
 // Every engine it starts it stops again.
 #ifndef BRINDLE_TESTING_PROJECTROUNDTRIP_H_
 #define BRINDLE_TESTING_PROJECTROUNDTRIP_H_
@@ -33,6 +35,11 @@ struct RoundTripOptions {
   // host's file saver); empty: the same bytes are made in memory, by a
   // memory saver that carries a file name.
   std::string fileFolder;
+  // Makes the project under the other host list mode (Zel_List::
+  // ReusesPositions) than the one it is loaded under: a host whose lists
+  // fill free positions saves what one whose lists append loads, or the
+  // other way round.
+  bool generateUnderTheOtherListMode = false;
 };
 
 struct RoundTripResult {

@@ -379,7 +379,10 @@ void ModuleLayoutDecoder::DumpChannelType(GUID* channelType) {
 // ---- Channel data: what a channel member keeps of its channel.
 
 void ModuleLayoutDecoder::DumpChannelData(const GUID& type) {
-  if (!HasChannel(type)) {
+  // Scrambled data tells its length, so that a loader without the type
+  // passes it over; plain data of such a type is never written.
+  const bool made = HasChannel(type);
+  if (!made && !in_.NextIsTag("SAPR")) {
     in_.Note(in_.Offset(), "no channel of type " + GuidToString(type) +
                                " is made, so there is no channel data");
     return;
@@ -400,6 +403,11 @@ void ModuleLayoutDecoder::DumpChannelData(const GUID& type) {
     if (data.size() != size) {
       in_.Damage("scrambled block of " + std::to_string(data.size()) +
                  " bytes, announced " + std::to_string(size));
+    }
+    if (!made) {
+      in_.Note(in_.Offset(), "data of a channel of type " + GuidToString(type) +
+                                 ", which is not made here: passed over");
+      return;
     }
     ScrambleChannelData(data.data(), static_cast<uint32_t>(data.size()));
     Indent indent(in_);

@@ -6,6 +6,7 @@
 #include "brindle/HostChannelTypes.h"
 #include "brindle/InterfaceRegistry.h"
 #include "brindle/ZelFileLoader.h"
+#include "brindle/ZelLoadState.h"
 #include "brindle/Zel_ChannelGroup.h"
 #include "interfacecreation/Interface.h"
 #include "interfacecreation/InterfaceCombination.h"
@@ -131,6 +132,9 @@ void ProjectLoader::LoadClassInstances(LoadedFile& file,
       ZelFileLoader loader;
       loader.SetPartBuffer(bytes.data() + stored.offset,
                            static_cast<int>(stored.end - stored.offset), whole);
+      // Each class instance has a length of its own: a stop inside one
+      // ends with it, and the next ones still load.
+      const ZelLoadState::Enclosed region(&whole.GetLoadState(), true);
       loaded.loaded = withSignatures ? combination->LoadInstanceWithSignatures(
                                            &loader, instance.get(), nullptr)
                                      : combination->LoadInstance(

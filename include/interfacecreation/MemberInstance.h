@@ -15,6 +15,14 @@
 
 #include <stddef.h>
 
+// The nothrow forms need std::nothrow_t; a translation unit built without
+// the standard library (the slot-table probes) has no <new> and no use for
+// them.
+#if __has_include(<new>)
+#include <new>
+#define INTERFACECREATION_HAS_NOTHROW_NEW 1
+#endif
+
 #include "interfacecreation/InterfaceCreationExport.h"
 
 class Zel_ChannelGroup;
@@ -44,6 +52,15 @@ class INTERFACECREATION_API MemberInstance {
   // deleted correctly too.
   static void* operator new(size_t size);
   static void operator delete(void* object, size_t size);
+  // The other forms callers may use: nothrow (from the general allocator;
+  // null when there is no room) and placement (the caller owns the room
+  // and runs the destructor itself).
+#if INTERFACECREATION_HAS_NOTHROW_NEW
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* object, const std::nothrow_t&) noexcept;
+#endif
+  static void* operator new(size_t, void* place) noexcept { return place; }
+  static void operator delete(void*, void*) noexcept {}
 
   virtual ~MemberInstance();                    // 0
   virtual MemberInstance* Clone();              // 1: null

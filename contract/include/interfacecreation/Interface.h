@@ -115,7 +115,9 @@ class INTERFACECREATION_CONTRACT Interface {
   // owned instance, from its template) in every instance whose owner is
   // ownerId, a combination's unique id; kEveryOwner selects every instance,
   // the templates included. A combination's own UpdateInstances passes its id,
-  // which leaves its template as it is.
+  // which leaves its template as it is. One UpdateInstance per instance, in
+  // number order, but for a template numbered after an instance made from
+  // it: the template goes first, since the instance copies from it.
   virtual void UpdateInstances(int memberNr, int ownerId) = 0;             // 24
   virtual void UpdateInstance(int interfaceInstanceNr, int memberNr) = 0;  // 25
   virtual void CreateCacheLink(InterfaceCacheLink* link,                   // 26

@@ -72,8 +72,8 @@ class BRINDLE_API ZelFileSaver final {
   // temporary file beside it (an earlier file still open is discarded
   // first). Answers false, and remembers the error, when no temporary file
   // can be made there, or when the target exists and is not a regular file
-  // or may not be written; a file that opens starts a new stream and clears
-  // an earlier error.
+  // or may not be written; a file that opens starts a new stream (writing to
+  // memory ends) and clears an earlier error.
   bool OpenFile(const char* fileName);
   // Flushes what was written and syncs it to the disk; the file stays open
   // and is not committed. What CloseFile then has to do is close it and
