@@ -9,6 +9,7 @@
 #define INTERFACECREATION_INTERFACE_INTERFACEIMPL_H_
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "brindle/Platform.h"
@@ -123,6 +124,10 @@ class INTERFACECREATION_API InterfaceImpl : public Interface {
   // The number of entries an instance's saved data holds.
   int SavedEntryCount(InstanceInfo* info);
   void ForgetCachedValue(int memberNr, int classInstanceNr);
+  // The pool the records' copies come from: the one the channel's
+  // interfaces share, taken on the first copy (an interface without a
+  // channel has one of its own), and kept for life, as its copies must.
+  MemberInstancePool* CopyPool();
   // Destroys the object the record owns for the member and clears the
   // entries of records that share it through their template.
   void DestroyOwnedObject(InstanceInfo* info, int memberNr);
@@ -152,8 +157,9 @@ class INTERFACECREATION_API InterfaceImpl : public Interface {
   // another record of this interface (a channel that makes class instances
   // as it loads), which then goes slot by slot and leaves them as they are.
   int templateFills_ = 0;
-  // Room for the copies the records own; destroyed after them.
-  MemberInstancePool copies_;
+  // Room for the copies the records own, shared with the other interfaces
+  // of the channel (MemberInstancePool.h); let go after the records.
+  std::shared_ptr<MemberInstancePool> copies_;
 };
 
 #endif  // INTERFACECREATION_INTERFACE_INTERFACEIMPL_H_

@@ -62,6 +62,15 @@ class RecordUnderConstruction {
 
 }  // namespace
 
+MemberInstancePool* InterfaceImpl::CopyPool() {
+  if (copies_ == nullptr) {
+    copies_ = interfaceCreation_ != nullptr
+                  ? MemberInstancePool::SharedBy(interfaceCreation_)
+                  : std::make_shared<MemberInstancePool>();
+  }
+  return copies_.get();
+}
+
 InstanceInfo* InterfaceImpl::GetInstanceInfo(int interfaceInstanceNr) {
   return static_cast<InstanceInfo*>(instances_.GetItem(interfaceInstanceNr));
 }
@@ -284,7 +293,7 @@ void InterfaceImpl::InstallSlotObject(InstanceInfo* info, int memberNr,
   // A copy belongs to this call until the record holds it.
   std::unique_ptr<MemberInstance> copy(
       source.kind == SlotSource::kCopy
-          ? CloneOrNull(source.CopiedObject(), &copies_)
+          ? CloneOrNull(source.CopiedObject(), CopyPool())
           : nullptr);
   MemberInstance* object =
       source.kind == SlotSource::kCopy ? copy.get() : source.shared;
@@ -389,7 +398,7 @@ void InterfaceImpl::FillFromTemplate(InstanceInfo* info) {
   }
   for (const RecordTemplate::Copy& copy : made.copies) {
     info->memberInstances.SetItem(
-        CloneOrNull(copy.source.CopiedObject(), &copies_), copy.memberNr);
+        CloneOrNull(copy.source.CopiedObject(), CopyPool()), copy.memberNr);
   }
 }
 

@@ -60,11 +60,16 @@ const char* TypeDifference(InterfaceMember* stored, InterfaceMember* present) {
 }
 
 // Whether a value stored for `stored` (the member as the signature shows
-// it) may be read into the present member's object; the first difference
-// found is reported with the interface's name.
-bool StoredValueFits(InterfaceMember* stored, InterfaceMember* present,
+// it) may be read into the object of the interface's present member in that
+// slot; the first difference found is reported with the interface's name.
+// Without a stored member (an empty signature list) every value fits and
+// the present member is not looked up: the loader asks this of every value,
+// and each look-up reads the interface's member list, which at the load of
+// many class instances has left the caches since the interface's last one.
+bool StoredValueFits(InterfaceMember* stored, Interface* iface, int memberNr,
                      const char* interfaceName) {
   if (stored == nullptr) return true;
+  InterfaceMember* present = iface->GetMember(memberNr);
   if (present == nullptr) return false;
   if (const char* difference = TypeDifference(stored, present)) {
     Report(Facility::kWarning, difference, interfaceName);
@@ -358,7 +363,7 @@ bool LoadSignedInstance(const InstanceRead& read, Zel_List* signature) {
     if (entry == ListEntry::kNeither) break;
     if (entry == ListEntry::kEmpty) continue;
     InterfaceMember* stored = SignatureEntry(signature, m);
-    if (StoredValueFits(stored, read.iface->GetMember(m), read.name)) {
+    if (StoredValueFits(stored, read.iface, m, read.name)) {
       MemberInstance* object = RecordObject(read.info, m);
       if (object != nullptr) object->LoadData(read.loader, read.group);
     } else {
@@ -460,8 +465,8 @@ bool LoadSignedInstanceChannelData(const InstanceRead& read,
     if (ReadListEntry(read.loader, "CHAC", "OCHA") != ListEntry::kFilled)
       continue;
     InterfaceMember* stored = SignatureEntry(signature, m);
-    InterfaceMember* present = read.iface->GetMember(m);
-    if (StoredValueFits(stored, present, read.name)) {
+    if (StoredValueFits(stored, read.iface, m, read.name)) {
+      InterfaceMember* present = read.iface->GetMember(m);
       IItemChannel* channel = AsChannel(RecordObject(read.info, m));
       if (channel != nullptr && present != nullptr &&
           present->GetClassType() == kClassTypeChannel) {

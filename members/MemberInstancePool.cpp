@@ -68,10 +68,56 @@ ChunkList& Chunks() {
   return *chunks;
 }
 
+// The shared pools by owner. A pool leaves the list as it is destroyed,
+// unless the list has a newer pool for that owner already. Interfaces of
+// different channels may be used on different threads; so the list is
+// guarded.
+struct SharedPools {
+  std::mutex mutex;
+  std::unordered_map<const void*, std::weak_ptr<MemberInstancePool>> pools;
+};
+
+// Never destroyed, as the chunk list.
+SharedPools& Shared() {
+  static SharedPools* pools = new SharedPools();
+  return *pools;
+}
+
 }  // namespace
+
+std::shared_ptr<MemberInstancePool> MemberInstancePool::SharedBy(
+    const void* owner) {
+  SharedPools& shared = Shared();
+  std::lock_guard<std::mutex> hold(shared.mutex);
+  auto found = shared.pools.find(owner);
+  if (found != shared.pools.end()) {
+    if (std::shared_ptr<MemberInstancePool> pool = found->second.lock()) {
+      return pool;
+    }
+  }
+  // Made before it is listed, and named its owner's once listed: a failed
+  // allocation leaves the list as it was, and the pool then goes without
+  // looking at the list (whose lock this thread holds).
+  auto pool = std::make_shared<MemberInstancePool>();
+  if (found != shared.pools.end()) {
+    found->second = pool;
+  } else {
+    shared.pools.emplace(owner, pool);
+  }
+  pool->sharedBy_ = owner;
+  return pool;
+}
 
 MemberInstancePool::~MemberInstancePool() {
   assert(live_ == 0 && "a value object outlives the pool it came from");
+  if (sharedBy_ != nullptr) {
+    SharedPools& shared = Shared();
+    std::lock_guard<std::mutex> hold(shared.mutex);
+    auto found = shared.pools.find(sharedBy_);
+    if (found != shared.pools.end() && found->second.expired()) {
+      shared.pools.erase(found);
+    }
+  }
   for (void* chunk : chunks_) {
     Chunks().Remove(chunk);
     ::operator delete (chunk, std::align_val_t{kChunkBytes});

@@ -14,16 +14,25 @@
 // makes (a text's channel, a channel member's contents) comes from the
 // general allocator.
 //
-// A pool must outlive its objects: its interface destroys every object its
-// records own before the pool (a debug build asserts that none is left).
-// Under the address sanitizer every object comes from the general allocator,
-// so that each one's leaks and misuses show.
+// A pool must outlive its objects: its interfaces destroy every object their
+// records own before they let the pool go (a debug build asserts that none
+// is left). Under the address sanitizer every object comes from the general
+// allocator, so that each one's leaks and misuses show.
 //
-// Module-internal; owned by its Interface.
+// The interfaces of one channel share one pool (SharedBy), so that the
+// copies lie in the order they were made, as the class instances that own
+// them are saved and loaded, rather than interface by interface: saving or
+// loading a class instance then reads one stretch of memory instead of one
+// chunk per interface, which matters once the chunks of all interfaces no
+// longer fit in the caches.
+//
+// Module-internal; held by the Interfaces that take objects from it, and
+// destroyed with the last of them.
 #ifndef INTERFACECREATION_MEMBERS_MEMBERINSTANCEPOOL_H_
 #define INTERFACECREATION_MEMBERS_MEMBERINSTANCEPOOL_H_
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "interfacecreation/InterfaceCreationExport.h"
@@ -34,6 +43,10 @@ class INTERFACECREATION_API MemberInstancePool {
   MemberInstancePool(const MemberInstancePool&) = delete;
   MemberInstancePool& operator=(const MemberInstancePool&) = delete;
   ~MemberInstancePool();
+
+  // The pool that the interfaces of this owner (their channel) share, made
+  // when no interface holds it any more or yet.
+  static std::shared_ptr<MemberInstancePool> SharedBy(const void* owner);
 
   // Names the pool that the next value object made on this thread comes
   // from, for as long as it lives (the object takes the name; a null pool
@@ -76,6 +89,7 @@ class INTERFACECREATION_API MemberInstancePool {
   char* chunkNext_ = nullptr;           // unused room of the newest chunk
   char* chunkEnd_ = nullptr;
   std::size_t live_ = 0;
+  const void* sharedBy_ = nullptr;  // the owner it was made for, if any
 };
 
 #endif  // INTERFACECREATION_MEMBERS_MEMBERINSTANCEPOOL_H_

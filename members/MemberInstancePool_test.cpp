@@ -88,4 +88,30 @@ TEST_F(MemberInstancePoolTest, AnObjectMadeWithThePlainOperatorNewIsDeleted) {
   EXPECT_EQ(pool.LiveObjects(), 1u);
 }
 
+// The interfaces of one channel share a pool; it lives while any of them
+// holds it, so that an object freed after the interface that made it has
+// gone still finds its pool; once none holds it, the owner gets a new one.
+TEST_F(MemberInstancePoolTest, OneOwnersPoolLivesWhileAnyHolderKeepsIt) {
+  const int channel = 0;
+  const int otherChannel = 0;
+  std::shared_ptr<MemberInstancePool> first =
+      MemberInstancePool::SharedBy(&channel);
+  std::shared_ptr<MemberInstancePool> second =
+      MemberInstancePool::SharedBy(&channel);
+  EXPECT_EQ(first, second);
+  EXPECT_NE(MemberInstancePool::SharedBy(&otherChannel), first);
+
+  std::unique_ptr<MemberInstance> made = MakeIn(first.get());
+  first.reset();
+  EXPECT_EQ(second->LiveObjects(), 1u);
+  made.reset();
+  EXPECT_EQ(second->LiveObjects(), 0u);
+
+  second.reset();
+  std::shared_ptr<MemberInstancePool> renewed =
+      MemberInstancePool::SharedBy(&channel);
+  std::unique_ptr<MemberInstance> again = MakeIn(renewed.get());
+  EXPECT_EQ(renewed->LiveObjects(), 1u);
+}
+
 }  // namespace
